@@ -1,0 +1,50 @@
+#pragma once
+// Reading JSON that comes from outside (node replies, submitted transfers).
+//
+// The rules every record follows when it is decoded:
+//  - only the first JSON value of the text is read; whatever follows it is ignored;
+//  - nesting deeper than a fixed bound is refused while parsing, before anything is built;
+//  - members a record does not list are ignored; a member that is absent or null leaves
+//    its field at zero, empty or false;
+//  - a member name matches exactly or, failing that, without regard to ASCII letter case;
+//  - a value of the wrong kind, or a number its field cannot hold (negative or fractional
+//    for an unsigned field, out of range), fails the whole decoding.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "comum/erro.h"
+
+namespace bloco::json {
+
+using nlohmann::json;
+
+inline constexpr std::size_t kProfundidadeMaxima = 64;
+
+// Parses the first JSON value of `texto`. Never throws.
+[[nodiscard]] vobrix::Resultado<json> Analisar(std::string_view texto,
+                                                std::size_t profundidadeMaxima = kProfundidadeMaxima);
+
+// The member called `nome` (exact spelling first, then case-insensitive), or nullptr when
+// the object has no such member or it holds null.
+[[nodiscard]] const json* Membro(const json& objeto, std::string_view nome);
+
+// Fails unless `valor` is an object (what every record decoder checks first).
+[[nodiscard]] vobrix::Resultado<void> ExigirObjeto(const json& valor, std::string_view registro);
+
+// Each Ler* reads member `nome` of `objeto` into `destino`, leaving it untouched when the
+// member is absent or null, and fails on a value of the wrong kind or out of range.
+[[nodiscard]] vobrix::Resultado<void> Ler(const json& objeto, std::string_view nome, std::uint64_t& destino);
+[[nodiscard]] vobrix::Resultado<void> Ler(const json& objeto, std::string_view nome, std::uint8_t& destino);
+[[nodiscard]] vobrix::Resultado<void> Ler(const json& objeto, std::string_view nome, std::int64_t& destino);
+[[nodiscard]] vobrix::Resultado<void> Ler(const json& objeto, std::string_view nome, double& destino);
+[[nodiscard]] vobrix::Resultado<void> Ler(const json& objeto, std::string_view nome, bool& destino);
+[[nodiscard]] vobrix::Resultado<void> Ler(const json& objeto, std::string_view nome, std::string& destino);
+[[nodiscard]] vobrix::Resultado<void> Ler(const json& objeto, std::string_view nome,
+                                          std::vector<std::string>& destino);
+
+}  // namespace bloco::json
