@@ -1,0 +1,69 @@
+#pragma once
+// Mnemonics, private keys, addresses and signatures.
+//
+// The key scheme: the private key is SHA-256 of the BIP-39 seed (empty passphrase), reduced
+// modulo the secp256k1 group order n; the address is the SEC-compressed public key as 66
+// lower-case hex characters. All functions here run on the UI thread: the active word list
+// is process-wide and unlocked.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "comum/erro.h"
+#include "wallet/segredo.h"
+
+namespace wallet {
+
+inline constexpr const char* kErroPalavrasInvalidas = "palavras de seguranca invalidas";
+
+// A secp256k1 private key: 32 big-endian bytes of a scalar in [1, n-1]. Wiped on destruction.
+class ChavePrivada {
+public:
+    // Fails (with kErroPalavrasInvalidas) when the bytes reduce to zero modulo n.
+    [[nodiscard]] static vobrix::Resultado<ChavePrivada> DeBytes(const unsigned char (&bytes)[32]);
+
+    ChavePrivada(const ChavePrivada&) = default;
+    ChavePrivada& operator=(const ChavePrivada&) = default;
+    ~ChavePrivada();
+
+    [[nodiscard]] const std::array<unsigned char, 32>& bytes() const noexcept { return bytes_; }
+    friend bool operator==(const ChavePrivada&, const ChavePrivada&) = default;
+
+private:
+    ChavePrivada() = default;
+    std::array<unsigned char, 32> bytes_{};
+};
+
+enum class Idioma { Ingles, Portugues };
+
+// The published 2048-word lists, built into the library.
+[[nodiscard]] const std::vector<std::string>& ListaPalavras(Idioma idioma);
+
+// Makes `idioma` the active word list (used for generation and tried first when checking).
+void DefinirListaAtiva(Idioma idioma);
+[[nodiscard]] Idioma ListaAtiva();
+
+// 24 words when `palavras` is exactly 24, otherwise 12; words of the active list.
+[[nodiscard]] vobrix::Resultado<TextoSecreto> GerarMnemonicComTamanho(int palavras);
+
+// Trimmed, lower-cased (ASCII), every run of white space replaced by one space.
+[[nodiscard]] TextoSecreto NormalizarMnemonic(std::string_view texto);
+
+// Valid BIP-39 under the active list, else English, else Portuguese; may switch the active list.
+[[nodiscard]] bool ValidarMnemonic(std::string_view texto);
+
+[[nodiscard]] vobrix::Resultado<ChavePrivada> MnemonicParaChavePrivada(std::string_view mnemonic);
+
+// A 64-hex private key (optionally "0x"-prefixed) or a mnemonic.
+[[nodiscard]] vobrix::Resultado<ChavePrivada> ObterChavePrivadaDeTexto(std::string_view texto);
+
+// SHA-256 of `texto`, signed with RFC 6979 ECDSA (low S): R||S as 128 lower-case hex chars.
+[[nodiscard]] std::string AssinarTransacao(const ChavePrivada& chave, std::string_view texto);
+
+// The 66-character compressed public key.
+[[nodiscard]] std::string ObterEnderecoHexString(const ChavePrivada& chave);
+
+}  // namespace wallet
