@@ -41,6 +41,9 @@ enum class Idioma { Ingles, Portugues };
 
 // The published 2048-word lists, built into the library.
 [[nodiscard]] const std::vector<std::string>& ListaPalavras(Idioma idioma);
+// The built-in list exactly as published (one word per line, final line break included), so
+// it can be checked against the published checksum.
+[[nodiscard]] std::string_view TextoListaPalavras(Idioma idioma);
 
 // Makes `idioma` the active word list (used for generation and tried first when checking).
 void DefinirListaAtiva(Idioma idioma);

@@ -13,18 +13,67 @@ namespace wallet {
 
 // --- Wallet files ---------------------------------------------------------------------
 
+// Older wallet files (a bare hex text) were encrypted under a key whose scrypt salt is the
+// SHA-256 of this text. It exists only to read those files and must never change.
+inline constexpr std::string_view textoSaltLegado = "pique_fornax_grit_k7";
+
 // Writes `segredo` encrypted under `senha` to the file `nome` (resolved by
 // resolverCaminhoArquivo), atomically and with mode 0600.
+//
+// The file is the current format: JSON with a fresh 32-byte scrypt salt (N 32768, r 8, p 1)
+// and a fresh 12-byte AES-256-GCM nonce. Replaces whatever file is at that path; to avoid
+// replacing another wallet's file, ask ObterNomeArquivoCarteira for the name first. On failure
+// the file at that path is left as it was and no temporary file remains. Errors:
+// "falha ao gerar salt seguro: %v", "falha na derivacao scrypt: %v", or the system's text for
+// a failed write. Runs one scrypt derivation (about 0.1 s, 32 MiB).
 [[nodiscard]] vobrix::Resultado<void> SalvarCarteira(std::string_view nome, std::string_view segredo,
                                                      std::string_view senha);
 
 // Reads the file `nome` and returns the secret text it protects.
+//
+// Reads both the current JSON format and the older bare-hex format. Errors, in the order they
+// are checked: "carteira nao encontrada: %v" (missing, unreadable, not a regular file, or
+// larger than 1 MiB), then for older files "formato de carteira nao reconhecido",
+// "arquivo corrompido", "senha incorreta"; for current files "salt invalido no arquivo",
+// "nonce invalido" (not hex, or not exactly 12 bytes), "ciphertext corrompido",
+// "erro na chave scrypt: %v" (N, r, p outside the scrypt rules or above N 2^20, r 32, p 16,
+// 1 GiB of memory), "senha incorreta" (a wrong password and damaged data look the same).
+// Changes no file.
 [[nodiscard]] vobrix::Resultado<TextoSecreto> CarregarCarteira(std::string_view nome, std::string_view senha);
+
+// The name under which to save a new or restored wallet with address `endereco` and password
+// `senha`, such that the save never replaces a file holding a different wallet.
+//
+// Candidates are "carteira_" + the first six characters of the address + ".dat", then the same
+// with "_2", "_3", ... before ".dat" (all still match "carteira_*.dat", so the wallet list shows
+// them). Each candidate is resolved like SalvarCarteira resolves names. The first candidate is
+// returned when nothing exists at its path, or when the file there opens with `senha` to a
+// secret whose key has exactly the address `endereco` (saving again over the same wallet loses
+// nothing). A file that does not open with `senha` is never taken as the same wallet, even if it
+// might be: a second file for one wallet is harmless, a lost wallet is not. Each occupied
+// candidate costs one unlock attempt (one scrypt derivation). Leaves the active word list as it
+// found it. Fails with "endereco invalido" when `endereco` is not 66 lower-case hex characters,
+// and with "nenhum nome livre para a carteira" after 1000 occupied candidates.
+[[nodiscard]] vobrix::Resultado<std::string> ObterNomeArquivoCarteira(std::string_view endereco,
+                                                                      std::string_view senha);
 
 // --- Wallet directory and list ---------------------------------------------------------
 
+// "moeda_wallet" in $XDG_CONFIG_HOME (when set, non-empty and absolute), else in $HOME/.config
+// (when HOME is set and non-empty), else in $FILESDIR (when non-empty), created with mode 0700
+// if missing (failures ignored); "." when none of these is available. Reads the environment
+// afresh on every call.
 [[nodiscard]] std::string ObterDiretorioCarteiras();
+
+// An absolute name, or a name under which something exists relative to the working directory,
+// is returned unchanged; any other name is joined (and lexically cleaned) onto the wallet
+// directory. A file in the working directory therefore wins over one of the same name in the
+// wallet directory, for reading and writing alike.
 [[nodiscard]] std::string resolverCaminhoArquivo(std::string_view nome);
+
+// Bare names of "carteira_*.dat" in the working directory (byte order), then "carteira.dat" if
+// present there, then full paths of "carteira_*.dat" in the wallet directory whose base name was
+// not already listed. Never fails; unreadable directories contribute nothing.
 [[nodiscard]] std::vector<std::string> ListarCarteiras();
 
 // --- Address book ------------------------------------------------------------------------
@@ -35,8 +84,16 @@ struct Contato {
     friend bool operator==(const Contato&, const Contato&) = default;
 };
 
+// "contatos.json" in the wallet directory.
 [[nodiscard]] std::string caminhoContatos();
+
+// The address book in file order; empty when the file is missing, unreadable or not a JSON
+// array of contacts.
 [[nodiscard]] std::vector<Contato> ListarContatos();
+
+// Sets the address of the contact named exactly `nome` (byte for byte), or appends a new
+// contact; rewrites "contatos.json" atomically with mode 0600. Validates neither argument;
+// fails only when a text is not valid UTF-8 or the write fails.
 [[nodiscard]] vobrix::Resultado<void> SalvarContato(std::string_view nome, std::string_view endereco);
 
 }  // namespace wallet

@@ -1,0 +1,94 @@
+#pragma once
+// The primitives the wallet layer is built from, in one place so every caller goes through
+// the same bounds and the same wiping. Callers outside the wallet layer (tests, benchmarks)
+// may use them; the screens never need to.
+//
+// Unless said otherwise these functions may be called from any thread: they keep no state
+// beyond libsodium's one-time initialisation.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "comum/erro.h"
+#include "wallet/segredo.h"
+
+namespace wallet::cripto {
+
+using Digest = std::array<unsigned char, 32>;
+
+// 32 bytes of key material that wipe themselves.
+class Chave32 {
+public:
+    Chave32() = default;
+    Chave32(const Chave32&) = delete;
+    Chave32& operator=(const Chave32&) = delete;
+    ~Chave32() { ApagarMemoria(bytes_.data(), bytes_.size()); }
+
+    [[nodiscard]] unsigned char* data() noexcept { return bytes_.data(); }
+    [[nodiscard]] const unsigned char* data() const noexcept { return bytes_.data(); }
+    [[nodiscard]] static constexpr std::size_t size() noexcept { return 32; }
+
+private:
+    std::array<unsigned char, 32> bytes_{};
+};
+
+[[nodiscard]] Digest Sha256(std::span<const unsigned char> dados);
+[[nodiscard]] Digest Sha256(std::string_view texto);
+
+// Fills `destino` from the operating system's random source (through OpenSSL). The error
+// carries OpenSSL's reason.
+[[nodiscard]] vobrix::Resultado<void> BytesAleatorios(std::span<unsigned char> destino);
+
+// PBKDF2-HMAC-SHA512 with `iteracoes` rounds into `destino` (any length).
+[[nodiscard]] vobrix::Resultado<void> Pbkdf2Sha512(std::string_view senha, std::string_view salt,
+                                                   int iteracoes, std::span<unsigned char> destino);
+
+// The scrypt parameters files are written with, and the limits accepted when reading: a
+// crafted file must not make an unlock allocate gigabytes or run for minutes.
+inline constexpr std::uint64_t kScryptN = 32768;
+inline constexpr std::uint32_t kScryptR = 8;
+inline constexpr std::uint32_t kScryptP = 1;
+inline constexpr std::int64_t kScryptNMaximo = std::int64_t{1} << 20;
+inline constexpr std::int64_t kScryptRMaximo = 32;
+inline constexpr std::int64_t kScryptPMaximo = 16;
+inline constexpr std::uint64_t kScryptMemoriaMaxima = std::uint64_t{1} << 30;  // 128 * r * N bytes
+
+// Checks N, r, p as read from a file: N a power of two above 1 and at most 2^20, 1 <= r <= 32,
+// 1 <= p <= 16, and 128 * r * N at most 1 GiB. The error text says which rule failed.
+[[nodiscard]] vobrix::Resultado<void> ValidarParametrosScrypt(std::int64_t n, std::int64_t r, std::int64_t p);
+
+// scrypt (RFC 7914) into the 32-byte `destino`. Refuses parameters outside the limits above
+// before allocating anything.
+[[nodiscard]] vobrix::Resultado<void> Scrypt(std::string_view senha, std::span<const unsigned char> salt,
+                                             std::int64_t n, std::int64_t r, std::int64_t p, Chave32& destino);
+
+inline constexpr std::size_t kTamanhoNonce = 12;
+inline constexpr std::size_t kTamanhoTag = 16;
+
+inline constexpr const char* kErroSenhaIncorreta = "senha incorreta";
+
+// AES-256-GCM without additional data, 12-byte nonce. Sealing returns the ciphertext followed
+// by the 16-byte tag. Opening fails with kErroSenhaIncorreta when the data is shorter than a
+// tag or the tag does not verify (a wrong key and damaged data look the same), and with another
+// text when OpenSSL cannot set the cipher up; the plaintext is returned in wiping memory.
+[[nodiscard]] vobrix::Resultado<std::vector<unsigned char>> SelarAesGcm(const Chave32& chave,
+                                                                       std::span<const unsigned char> nonce,
+                                                                       std::string_view texto);
+[[nodiscard]] vobrix::Resultado<TextoSecreto> AbrirAesGcm(const Chave32& chave, std::span<const unsigned char> nonce,
+                                                          std::span<const unsigned char> selado);
+
+// Lower-case hexadecimal of `dados`.
+[[nodiscard]] std::string ParaHex(std::span<const unsigned char> dados);
+// Decodes hexadecimal of either letter case. Fails on an odd length or a non-hex character.
+[[nodiscard]] bool DeHex(std::string_view texto, std::vector<unsigned char>& destino);
+// Decodes exactly destino.size() bytes in place (for secrets, which must not pass through a
+// vector that is freed unwiped). Fails unless `texto` has exactly twice that many hex digits;
+// `destino` is zeroed on failure.
+[[nodiscard]] bool DeHexExato(std::string_view texto, std::span<unsigned char> destino);
+
+}  // namespace wallet::cripto

@@ -1,0 +1,250 @@
+#include "wallet/storage.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <set>
+
+#include "wallet/arquivos.h"
+#include "wallet/chaves.h"
+#include "wallet/cripto.h"
+#include "wallet/json_carteira.h"
+
+namespace wallet {
+namespace {
+
+constexpr mode_t kModoArquivo = 0600;
+constexpr mode_t kModoDiretorio = 0700;
+// A wallet file is a few hundred bytes; the bound keeps a stray huge file from being read
+// into memory at login.
+constexpr std::size_t kTamanhoMaximoCarteira = std::size_t{1} << 20;
+constexpr std::size_t kTamanhoMaximoContatos = std::size_t{16} << 20;
+constexpr int kVersaoAtual = 2;
+constexpr int kMaximoNomesCarteira = 1000;
+
+vobrix::Erro envolver(std::string_view prefixo, const vobrix::Erro& causa) {
+    std::string m(prefixo);
+    m += causa.mensagem();
+    return vobrix::Erro(std::move(m), causa);
+}
+
+std::string variavel(const char* nome) {
+    const char* v = std::getenv(nome);
+    return v == nullptr ? std::string() : std::string(v);
+}
+
+// The user's configuration directory, when one can be determined.
+std::optional<std::string> diretorioConfiguracao() {
+    const std::string xdg = variavel("XDG_CONFIG_HOME");
+    if (!xdg.empty()) {
+        if (xdg.front() != '/') return std::nullopt;
+        return xdg;
+    }
+    const std::string home = variavel("HOME");
+    if (home.empty()) return std::nullopt;
+    return home + "/.config";
+}
+
+// Older format: the whole file is hex of nonce || ciphertext || tag, under a fixed salt.
+vobrix::Resultado<TextoSecreto> abrirFormatoAntigo(std::string_view conteudo, std::string_view senha) {
+    std::vector<unsigned char> dados;
+    if (!cripto::DeHex(conteudo, dados)) return vobrix::falha("formato de carteira nao reconhecido");
+    const cripto::Digest salt = cripto::Sha256(textoSaltLegado);
+    cripto::Chave32 chave;
+    if (auto ok = cripto::Scrypt(senha, salt, cripto::kScryptN, cripto::kScryptR, cripto::kScryptP, chave); !ok) {
+        return std::unexpected(ok.error());
+    }
+    if (dados.size() < cripto::kTamanhoNonce) return vobrix::falha("arquivo corrompido");
+    const std::span<const unsigned char> tudo(dados);
+    return cripto::AbrirAesGcm(chave, tudo.first(cripto::kTamanhoNonce), tudo.subspan(cripto::kTamanhoNonce));
+}
+
+vobrix::Resultado<TextoSecreto> abrirFormatoAtual(const json_carteira::Keystore& k, std::string_view senha) {
+    std::vector<unsigned char> salt;
+    std::vector<unsigned char> nonce;
+    std::vector<unsigned char> cifrado;
+    if (!cripto::DeHex(k.salt, salt)) return vobrix::falha("salt invalido no arquivo");
+    // Any other nonce length would be silently hashed into a different IV by GCM; a file we
+    // wrote always holds exactly 12 bytes, so anything else is damage or tampering.
+    if (!cripto::DeHex(k.nonce, nonce) || nonce.size() != cripto::kTamanhoNonce) {
+        return vobrix::falha("nonce invalido");
+    }
+    if (!cripto::DeHex(k.ciphertext, cifrado)) return vobrix::falha("ciphertext corrompido");
+
+    const std::int64_t n = k.n == 0 ? static_cast<std::int64_t>(cripto::kScryptN) : k.n;
+    const std::int64_t r = k.r == 0 ? std::int64_t{cripto::kScryptR} : k.r;
+    const std::int64_t p = k.p == 0 ? std::int64_t{cripto::kScryptP} : k.p;
+    cripto::Chave32 chave;
+    if (auto ok = cripto::Scrypt(senha, salt, n, r, p, chave); !ok) {
+        return vobrix::falha(envolver("erro na chave scrypt: ", ok.error()));
+    }
+    auto texto = cripto::AbrirAesGcm(chave, nonce, cifrado);
+    if (!texto) return texto;
+    TextoSecreto mnemonic;
+    if (json_carteira::LerPayload(texto->ver(), mnemonic) && !mnemonic.empty()) return mnemonic;
+    return texto;
+}
+
+}  // namespace
+
+// --- Wallet files -------------------------------------------------------------------------
+
+vobrix::Resultado<void> SalvarCarteira(std::string_view nome, std::string_view segredo, std::string_view senha) {
+    const std::string caminho = resolverCaminhoArquivo(nome);
+
+    std::array<unsigned char, 32> salt{};
+    if (auto ok = cripto::BytesAleatorios(salt); !ok) {
+        return vobrix::falha(envolver("falha ao gerar salt seguro: ", ok.error()));
+    }
+    cripto::Chave32 chave;
+    if (auto ok = cripto::Scrypt(senha, salt, cripto::kScryptN, cripto::kScryptR, cripto::kScryptP, chave); !ok) {
+        return vobrix::falha(envolver("falha na derivacao scrypt: ", ok.error()));
+    }
+    std::array<unsigned char, cripto::kTamanhoNonce> nonce{};
+    if (auto ok = cripto::BytesAleatorios(nonce); !ok) return std::unexpected(ok.error());
+
+    // {"mnemonic":...,"criado_em":...}; "apelido" is always empty and therefore left out.
+    TextoSecreto payload;
+    payload.cadeia().reserve(segredo.size() + 64);
+    payload.cadeia().append("{\"mnemonic\":");
+    if (!json_carteira::AnexarTextoJson(payload.cadeia(), segredo)) {
+        return vobrix::falha("falha ao codificar a carteira: o texto secreto nao e UTF-8 valido");
+    }
+    payload.cadeia().append(",\"criado_em\":");
+    payload.cadeia().append(std::to_string(static_cast<long long>(std::time(nullptr))));
+    payload.cadeia().push_back('}');
+
+    auto cifrado = cripto::SelarAesGcm(chave, nonce, payload.ver());
+    if (!cifrado) return std::unexpected(cifrado.error());
+
+    std::string arquivo;
+    arquivo += "{\n";
+    arquivo += "  \"versao\": " + std::to_string(kVersaoAtual) + ",\n";
+    arquivo += "  \"algoritmo\": \"scrypt-aes256gcm\",\n";
+    arquivo += "  \"salt\": \"" + cripto::ParaHex(salt) + "\",\n";
+    arquivo += "  \"nonce\": \"" + cripto::ParaHex(nonce) + "\",\n";
+    arquivo += "  \"ciphertext\": \"" + cripto::ParaHex(*cifrado) + "\",\n";
+    arquivo += "  \"n\": " + std::to_string(cripto::kScryptN) + ",\n";
+    arquivo += "  \"r\": " + std::to_string(cripto::kScryptR) + ",\n";
+    arquivo += "  \"p\": " + std::to_string(cripto::kScryptP) + "\n";
+    arquivo += "}";
+    return arquivos::EscreverArquivoAtomico(caminho, arquivo, kModoArquivo);
+}
+
+vobrix::Resultado<TextoSecreto> CarregarCarteira(std::string_view nome, std::string_view senha) {
+    const std::string caminho = resolverCaminhoArquivo(nome);
+    auto conteudo = arquivos::LerArquivo(caminho, kTamanhoMaximoCarteira);
+    if (!conteudo) return vobrix::falha(envolver("carteira nao encontrada: ", conteudo.error()));
+
+    const auto keystore = json_carteira::LerKeystore(*conteudo);
+    if (!keystore || keystore->versao < kVersaoAtual) return abrirFormatoAntigo(*conteudo, senha);
+    return abrirFormatoAtual(*keystore, senha);
+}
+
+vobrix::Resultado<std::string> ObterNomeArquivoCarteira(std::string_view endereco, std::string_view senha) {
+    const bool enderecoValido =
+        endereco.size() == 66 && std::all_of(endereco.begin(), endereco.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        });
+    if (!enderecoValido) return vobrix::falha("endereco invalido");
+
+    // Unlocking a candidate checks its words, which may switch the active word list; the
+    // caller's list must survive this question.
+    const Idioma listaAntes = ListaAtiva();
+    auto mesmaCarteira = [&](const std::string& nome) {
+        auto segredo = CarregarCarteira(nome, senha);
+        if (!segredo) return false;
+        auto chave = ObterChavePrivadaDeTexto(segredo->ver());
+        return chave && ObterEnderecoHexString(*chave) == endereco;
+    };
+
+    const std::string base = "carteira_" + std::string(endereco.substr(0, 6));
+    for (int k = 1; k <= kMaximoNomesCarteira; ++k) {
+        std::string nome = k == 1 ? base + ".dat" : base + "_" + std::to_string(k) + ".dat";
+        struct stat st {};
+        // lstat: a dangling link is still something a save would replace.
+        const bool ocupado = ::lstat(resolverCaminhoArquivo(nome).c_str(), &st) == 0;
+        if (!ocupado || mesmaCarteira(nome)) {
+            DefinirListaAtiva(listaAntes);
+            return nome;
+        }
+    }
+    DefinirListaAtiva(listaAntes);
+    return vobrix::falha("nenhum nome livre para a carteira");
+}
+
+// --- Wallet directory and list ---------------------------------------------------------------
+
+std::string ObterDiretorioCarteiras() {
+    std::string dir;
+    if (const auto config = diretorioConfiguracao()) {
+        dir = arquivos::JuntarCaminho(*config, "moeda_wallet");
+    } else if (const std::string filesdir = variavel("FILESDIR"); !filesdir.empty()) {
+        dir = arquivos::JuntarCaminho(filesdir, "moeda_wallet");
+    } else {
+        return ".";
+    }
+    arquivos::CriarDiretorios(dir, kModoDiretorio);
+    return dir;
+}
+
+std::string resolverCaminhoArquivo(std::string_view nome) {
+    std::string n(nome);
+    if (!n.empty() && n.front() == '/') return n;
+    if (!n.empty() && arquivos::Existe(n)) return n;
+    return arquivos::JuntarCaminho(ObterDiretorioCarteiras(), n);
+}
+
+std::vector<std::string> ListarCarteiras() {
+    std::vector<std::string> lista = arquivos::ListarNomes(".", "carteira_", ".dat");
+    if (arquivos::Existe("carteira.dat")) lista.emplace_back("carteira.dat");
+    std::set<std::string> vistos(lista.begin(), lista.end());
+
+    const std::string dir = ObterDiretorioCarteiras();
+    if (dir != ".") {
+        for (const std::string& nome : arquivos::ListarNomes(dir, "carteira_", ".dat")) {
+            if (vistos.insert(nome).second) lista.push_back(arquivos::JuntarCaminho(dir, nome));
+        }
+    }
+    return lista;
+}
+
+// --- Address book -------------------------------------------------------------------------------
+
+std::string caminhoContatos() { return arquivos::JuntarCaminho(ObterDiretorioCarteiras(), "contatos.json"); }
+
+std::vector<Contato> ListarContatos() {
+    auto conteudo = arquivos::LerArquivo(caminhoContatos(), kTamanhoMaximoContatos);
+    if (!conteudo) return {};
+    return json_carteira::LerContatos(*conteudo).value_or(std::vector<Contato>{});
+}
+
+vobrix::Resultado<void> SalvarContato(std::string_view nome, std::string_view endereco) {
+    std::vector<Contato> contatos = ListarContatos();
+    auto it = std::find_if(contatos.begin(), contatos.end(), [&](const Contato& c) { return c.Nome == nome; });
+    if (it != contatos.end()) {
+        it->Endereco = std::string(endereco);
+    } else {
+        contatos.push_back(Contato{std::string(nome), std::string(endereco)});
+    }
+
+    std::string texto = "[\n";
+    for (std::size_t i = 0; i < contatos.size(); ++i) {
+        texto += "  {\n    \"nome\": ";
+        if (!json_carteira::AnexarTextoJson(texto, contatos[i].Nome)) {
+            return vobrix::falha("falha ao codificar contatos: nome nao e UTF-8 valido");
+        }
+        texto += ",\n    \"endereco\": ";
+        if (!json_carteira::AnexarTextoJson(texto, contatos[i].Endereco)) {
+            return vobrix::falha("falha ao codificar contatos: endereco nao e UTF-8 valido");
+        }
+        texto += i + 1 < contatos.size() ? "\n  },\n" : "\n  }\n";
+    }
+    texto += "]";
+    return arquivos::EscreverArquivoAtomico(caminhoContatos(), texto, kModoArquivo);
+}
+
+}  // namespace wallet
