@@ -1,0 +1,404 @@
+#include "network/api_cliente.h"
+
+#include <mutex>
+#include <shared_mutex>
+
+#include <fmt/format.h>
+
+#include "bloco/json_leitura.h"
+#include "cliente_http.h"
+
+namespace network {
+namespace {
+
+namespace lj = bloco::json;
+using lj::json;
+using vobrix::Erro;
+using vobrix::Resultado;
+
+constexpr std::string_view kEspacos = " \t\n\v\f\r";
+
+std::string_view aparar(std::string_view s) {
+    const auto inicio = s.find_first_not_of(kEspacos);
+    if (inicio == std::string_view::npos) return {};
+    const auto fim = s.find_last_not_of(kEspacos);
+    return s.substr(inicio, fim - inicio + 1);
+}
+
+std::string_view semBarrasFinais(std::string_view s) {
+    while (s.ends_with('/')) s.remove_suffix(1);
+    return s;
+}
+
+// The current node address and its lock. Function-local so that no other static
+// initialiser can see them unbuilt.
+struct EnderecoNo {
+    std::shared_mutex trava;
+    std::string url{kNodeURLPadrao};
+};
+EnderecoNo& enderecoNo() {
+    static EnderecoNo e;
+    return e;
+}
+
+// The reason phrases of the registered HTTP status codes; "" for any other code.
+std::string_view fraseStatus(long codigo) {
+    switch (codigo) {
+        case 100: return "Continue";
+        case 101: return "Switching Protocols";
+        case 102: return "Processing";
+        case 103: return "Early Hints";
+        case 200: return "OK";
+        case 201: return "Created";
+        case 202: return "Accepted";
+        case 203: return "Non-Authoritative Information";
+        case 204: return "No Content";
+        case 205: return "Reset Content";
+        case 206: return "Partial Content";
+        case 207: return "Multi-Status";
+        case 208: return "Already Reported";
+        case 226: return "IM Used";
+        case 300: return "Multiple Choices";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 303: return "See Other";
+        case 304: return "Not Modified";
+        case 305: return "Use Proxy";
+        case 307: return "Temporary Redirect";
+        case 308: return "Permanent Redirect";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 402: return "Payment Required";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 406: return "Not Acceptable";
+        case 407: return "Proxy Authentication Required";
+        case 408: return "Request Timeout";
+        case 409: return "Conflict";
+        case 410: return "Gone";
+        case 411: return "Length Required";
+        case 412: return "Precondition Failed";
+        case 413: return "Request Entity Too Large";
+        case 414: return "Request URI Too Long";
+        case 415: return "Unsupported Media Type";
+        case 416: return "Requested Range Not Satisfiable";
+        case 417: return "Expectation Failed";
+        case 418: return "I'm a teapot";
+        case 421: return "Misdirected Request";
+        case 422: return "Unprocessable Entity";
+        case 423: return "Locked";
+        case 424: return "Failed Dependency";
+        case 425: return "Too Early";
+        case 426: return "Upgrade Required";
+        case 428: return "Precondition Required";
+        case 429: return "Too Many Requests";
+        case 431: return "Request Header Fields Too Large";
+        case 451: return "Unavailable For Legal Reasons";
+        case 500: return "Internal Server Error";
+        case 501: return "Not Implemented";
+        case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
+        case 504: return "Gateway Timeout";
+        case 505: return "HTTP Version Not Supported";
+        case 506: return "Variant Also Negotiates";
+        case 507: return "Insufficient Storage";
+        case 508: return "Loop Detected";
+        case 510: return "Not Extended";
+        case 511: return "Network Authentication Required";
+        default: return "";
+    }
+}
+
+// ---- Record decoders ---------------------------------------------------------------------
+// A JSON null where a record is expected decodes as the all-zero record, as a null member
+// leaves its field at zero.
+
+Resultado<InfoConta> lerInfoConta(const json& v) {
+    InfoConta c;
+    if (v.is_null()) return c;
+    Resultado<void> r = lj::ExigirObjeto(v, "InfoConta");
+    if (r) r = lj::Ler(v, "endereco", c.Endereco);
+    if (r) r = lj::Ler(v, "saldo", c.Saldo);
+    if (r) r = lj::Ler(v, "saldo_moeda", c.SaldoMoeda);
+    if (r) r = lj::Ler(v, "nonce", c.Nonce);
+    if (!r) return std::unexpected(r.error());
+    return c;
+}
+
+Resultado<InfoValidador> lerInfoValidador(const json& v) {
+    InfoValidador iv;
+    if (v.is_null()) return iv;
+    Resultado<void> r = lj::ExigirObjeto(v, "InfoValidador");
+    if (r) r = lj::Ler(v, "endereco", iv.Endereco);
+    if (r) r = lj::Ler(v, "stake", iv.Stake);
+    if (r) r = lj::Ler(v, "ativo", iv.Ativo);
+    if (r) r = lj::Ler(v, "blocos_produzidos", iv.BlocosProduzidos);
+    if (!r) return std::unexpected(r.error());
+    return iv;
+}
+
+Resultado<InfoLider> lerInfoLider(const json& v) {
+    InfoLider l;
+    if (v.is_null()) return l;
+    Resultado<void> r = lj::ExigirObjeto(v, "InfoLider");
+    if (r) r = lj::Ler(v, "proxima_altura", l.ProximaAltura);
+    if (r) r = lj::Ler(v, "lider_atual", l.LiderAtual);
+    if (r) r = lj::Ler(v, "escala_lideres", l.EscalaLideres);
+    if (!r) return std::unexpected(r.error());
+    return l;
+}
+
+Resultado<EstatisticasRede> lerEstatisticas(const json& v) {
+    EstatisticasRede e;
+    if (v.is_null()) return e;
+    Resultado<void> r = lj::ExigirObjeto(v, "EstatisticasRede");
+    if (r) r = lj::Ler(v, "altura", e.Altura);
+    if (r) r = lj::Ler(v, "ultimo_hash", e.UltimoHash);
+    if (r) r = lj::Ler(v, "total_transacoes", e.TotalTransacoes);
+    if (r) r = lj::Ler(v, "total_stake", e.TotalStake);
+    if (r) r = lj::Ler(v, "validadores_ativos", e.ValidadoresAtivos);
+    if (r) r = lj::Ler(v, "peers_conectados", e.PeersConectados);
+    if (r) r = lj::Ler(v, "poh_tick", e.PoHTick);
+    if (r) r = lj::Ler(v, "poh_hash", e.PoHHash);
+    if (r) r = lj::Ler(v, "taxa_minima", e.TaxaMinima);
+    if (r) r = lj::Ler(v, "recompensa_bloco", e.RecompensaBloco);
+    if (r) r = lj::Ler(v, "subunidades_moeda", e.SubunidadesMoeda);
+    if (!r) return std::unexpected(r.error());
+    return e;
+}
+
+Resultado<std::uint64_t> lerTaxaMinima(const json& v) {
+    std::uint64_t taxa = 0;
+    if (v.is_null()) return taxa;
+    Resultado<void> r = lj::ExigirObjeto(v, "RespostaTaxa");
+    if (r) r = lj::Ler(v, "taxa_minima", taxa);
+    if (!r) return std::unexpected(r.error());
+    return taxa;
+}
+
+Resultado<InfoRede> lerInfoRede(const json& v) {
+    std::int64_t tick = 0;
+    InfoRede info;
+    if (!v.is_null()) {
+        Resultado<void> r = lj::ExigirObjeto(v, "RespostaInfoRede");
+        if (r) r = lj::Ler(v, "poh_tick", tick);
+        if (r) r = lj::Ler(v, "poh_hash", info.PoHHash);
+        if (r) r = lj::Ler(v, "bloco_altura", info.BlocoAltura);
+        if (!r) return std::unexpected(r.error());
+    }
+    info.PoHTick = std::to_string(tick);
+    return info;
+}
+
+struct RespostaFundacao {
+    bool Sucesso = false;
+    std::string Mensagem;
+    std::string Erro;
+};
+
+Resultado<RespostaFundacao> lerRespostaFundacao(const json& v) {
+    RespostaFundacao f;
+    if (v.is_null()) return f;
+    Resultado<void> r = lj::ExigirObjeto(v, "RespostaFundacao");
+    if (r) r = lj::Ler(v, "sucesso", f.Sucesso);
+    if (r) r = lj::Ler(v, "mensagem", f.Mensagem);
+    if (r) r = lj::Ler(v, "erro", f.Erro);
+    if (!r) return std::unexpected(r.error());
+    return f;
+}
+
+// A JSON array of records (null counts as an empty one).
+template <typename T, typename LerItem>
+Resultado<std::vector<T>> lerLista(const json& v, std::string_view registro, LerItem lerItem) {
+    std::vector<T> lista;
+    if (v.is_null()) return lista;
+    if (!v.is_array()) {
+        return vobrix::falha(
+            fmt::format("json: esperada uma lista de {}, recebido {}", registro, v.type_name()));
+    }
+    lista.reserve(v.size());
+    for (const auto& item : v) {
+        if (item.is_null()) {
+            lista.emplace_back();
+            continue;
+        }
+        auto decodificado = lerItem(item);
+        if (!decodificado) return std::unexpected(std::move(decodificado).error());
+        lista.push_back(std::move(*decodificado));
+    }
+    return lista;
+}
+
+Resultado<std::vector<InfoValidador>> lerRespostaValidadores(const json& v) {
+    if (v.is_null()) return std::vector<InfoValidador>{};
+    if (auto r = lj::ExigirObjeto(v, "RespostaValidadores"); !r) return std::unexpected(r.error());
+    const json* lista = lj::Membro(v, "validadores");
+    if (lista == nullptr) return std::vector<InfoValidador>{};
+    return lerLista<InfoValidador>(*lista, "InfoValidador", lerInfoValidador);
+}
+
+Resultado<std::vector<bloco::TransacaoHistorico>> lerHistorico(const json& v) {
+    return lerLista<bloco::TransacaoHistorico>(v, "TransacaoHistorico", [](const json& item) {
+        return bloco::TransacaoHistoricoDeJson(item);
+    });
+}
+
+template <typename Decodificador>
+auto decodificar(std::string_view corpo, Decodificador decodificador) -> decltype(decodificador(json{})) {
+    auto documento = lj::Analisar(corpo);
+    if (!documento) return std::unexpected(std::move(documento).error());
+    return decodificador(*documento);
+}
+
+// The common pattern of the GET queries: one request to the current node, the query's own
+// error for a status other than 200 (the body then left unread), else the decoded body.
+template <typename Decodificador>
+auto consultar(std::string_view caminho, std::string_view formatoStatus, Decodificador decodificador)
+    -> decltype(decodificador(json{})) {
+    const std::string url = GetNodeURL() + std::string(caminho);
+    auto resposta = http::Executar({.url = url, .leitura = http::Corpo::SeStatus200});
+    if (!resposta) return std::unexpected(std::move(resposta).error());
+    if (resposta->status != 200) {
+        return vobrix::falha(fmt::format(fmt::runtime(formatoStatus), resposta->status));
+    }
+    return decodificar(resposta->corpo, decodificador);
+}
+
+}  // namespace
+
+// ---- Node address ------------------------------------------------------------------------
+
+std::string SanitizarURL(std::string_view texto) {
+    std::string_view t = aparar(texto);
+    if (t.empty()) return std::string(kNodeURLPadrao);
+    t = semBarrasFinais(t);
+    if (t.ends_with("/rpc")) {
+        t.remove_suffix(4);
+        t = semBarrasFinais(t);
+    }
+    if (t.starts_with("http://") || t.starts_with("https://")) return std::string(t);
+    if (t.starts_with("127.0.0.1") || t.starts_with("localhost")) return "http://" + std::string(t);
+    return "https://" + std::string(t);
+}
+
+void SetNodeURL(std::string_view texto) {
+    std::string url = SanitizarURL(texto);
+    auto& e = enderecoNo();
+    std::unique_lock trava(e.trava);
+    e.url.swap(url);
+}
+
+std::string GetNodeURL() {
+    auto& e = enderecoNo();
+    std::shared_lock trava(e.trava);
+    return e.url;
+}
+
+Resultado<std::chrono::nanoseconds> TestarConexao(std::string_view endereco) {
+    const std::string url = SanitizarURL(endereco) + "/info";
+    const auto inicio = std::chrono::steady_clock::now();
+    auto resposta = http::Executar({.url = url, .leitura = http::Corpo::Nunca});
+    const auto fim = std::chrono::steady_clock::now();
+    if (!resposta) return std::unexpected(std::move(resposta).error());
+    if (resposta->status != 200) return vobrix::falha(fmt::format("status HTTP: {}", resposta->status));
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(fim - inicio);
+}
+
+// ---- Queries -----------------------------------------------------------------------------
+
+Resultado<InfoConta> ObterConta(std::string_view endereco) {
+    return consultar("/conta/" + std::string(endereco), "erro do servidor: {}", lerInfoConta);
+}
+
+ResultadoTaxa ObterTaxaRede() {
+    const std::string url = GetNodeURL() + "/taxa";
+    auto resposta = http::Executar({.url = url, .leitura = http::Corpo::Sempre});
+    if (!resposta) return ResultadoTaxa{kTaxaPadrao, std::move(resposta).error()};
+    // Whatever the status: a node that explains itself in its body is still believed.
+    auto taxa = decodificar(resposta->corpo, lerTaxaMinima);
+    if (!taxa || *taxa == 0) return ResultadoTaxa{kTaxaPadrao, std::nullopt};
+    return ResultadoTaxa{*taxa, std::nullopt};
+}
+
+Resultado<InfoRede> ObterInfoRede() {
+    return consultar("/info", "erro: {}", lerInfoRede);
+}
+
+Resultado<std::vector<bloco::TransacaoHistorico>> ObterHistorico(std::string_view endereco) {
+    return consultar("/historico/" + std::string(endereco), "erro HTTP: {}", lerHistorico);
+}
+
+Resultado<EstatisticasRede> ObterEstatisticasRede() {
+    return consultar("/estatisticas", "status HTTP: {}", lerEstatisticas);
+}
+
+Resultado<InfoLider> ObterInfoLider() {
+    return consultar("/pos/lider", "status HTTP: {}", lerInfoLider);
+}
+
+Resultado<std::vector<InfoValidador>> ObterListaValidadores() {
+    return consultar("/pos/validadores", "status HTTP: {}", lerRespostaValidadores);
+}
+
+// ---- Requests that change something ------------------------------------------------------
+
+Resultado<void> EnviarTransacaoObjeto(bloco::Transacao tx) {
+    const std::string no = GetNodeURL();
+    std::string corpo;
+    try {
+        corpo = bloco::ParaJson(tx).dump();
+    } catch (const std::exception& e) {  // text that is not valid UTF-8
+        Erro causa(e.what());
+        return vobrix::falha(Erro(fmt::format("erro ao serializar transação: {}", causa.mensagem()), causa));
+    }
+
+    auto resposta = http::Executar({.url = no + "/transacao",
+                                    .post = true,
+                                    .corpoJson = corpo,
+                                    .leitura = http::Corpo::SeNaoStatus200,
+                                    .aceitarCorpoParcial = true});
+    if (!resposta) {
+        Erro causa = std::move(resposta).error();
+        return vobrix::falha(
+            Erro(fmt::format("erro de conexão com o nó ({}): {}", no, causa.mensagem()), causa));
+    }
+    if (resposta->status == 200) return {};
+
+    std::string motivo(aparar(resposta->corpo));
+    if (motivo.empty()) motivo = fmt::format("HTTP {} {}", resposta->status, fraseStatus(resposta->status));
+    return vobrix::falha(fmt::format("rejeitada pelo nó: {}", motivo));
+}
+
+ResultadoFundacao ReivindicarFundacao(std::string_view endereco) {
+    const std::string no = GetNodeURL();
+    std::string corpo;
+    try {
+        corpo = json{{"endereco", std::string(endereco)}}.dump();
+    } catch (const std::exception& e) {
+        return ResultadoFundacao{false, "", Erro(std::string("erro ao serializar pedido: ") + e.what())};
+    }
+
+    auto resposta = http::Executar({.url = no + "/fundacao/reivindicar",
+                                    .post = true,
+                                    .corpoJson = corpo,
+                                    .leitura = http::Corpo::Sempre});
+    if (!resposta) return ResultadoFundacao{false, "", std::move(resposta).error()};
+
+    auto f = decodificar(resposta->corpo, lerRespostaFundacao);
+    if (!f) return ResultadoFundacao{false, "", std::move(f).error()};
+    if (resposta->status == 200) return ResultadoFundacao{f->Sucesso, f->Mensagem, std::nullopt};
+    return ResultadoFundacao{false, f->Erro, Erro(f->Erro)};
+}
+
+// ---- Decoders ----------------------------------------------------------------------------
+
+Resultado<InfoConta> DecodificarInfoConta(std::string_view corpo) {
+    return decodificar(corpo, lerInfoConta);
+}
+
+Resultado<std::vector<bloco::TransacaoHistorico>> DecodificarHistorico(std::string_view corpo) {
+    return decodificar(corpo, lerHistorico);
+}
+
+}  // namespace network

@@ -1,0 +1,601 @@
+// The node client against a scripted node on 127.0.0.1.
+
+#include "network/api_cliente.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "no_falso.h"
+
+namespace {
+
+using ::testing::AnyOf;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+constexpr const char* kEndereco = "02a1633cafcc01ebfb6d78e39f687a1f0995c62fc95f51ead10a02ee0be551b5dc";
+// The JSON reader's errors, whichever layer words them.
+auto ErroDeJson() { return AnyOf(StartsWith("json: "), StartsWith("[json.exception.")); }
+
+const std::string kHtml = "<html><body><h1>Erro interno</h1></body></html>";
+
+// A node address where nothing listens: a fake node's port after the node is gone.
+std::string enderecoSemNo() {
+    teste::NoFalso no;
+    return no.URL();
+}
+
+class ComNoFalso : public ::testing::Test {
+protected:
+    void SetUp() override { network::SetNodeURL(no.URL()); }
+    teste::NoFalso no;
+};
+
+// ---- Node address ------------------------------------------------------------------------
+
+TEST(SanitizarURL, NormalizaOQueOUsuarioDigitou) {
+    const std::string padrao(network::kNodeURLPadrao);
+    const struct {
+        const char* entrada;
+        std::string esperado;
+    } casos[] = {
+        {"", padrao},
+        {" \t\n ", padrao},
+        {"localhost:8080", "http://localhost:8080"},
+        {"127.0.0.1:8080/rpc/", "http://127.0.0.1:8080"},
+        {"  127.0.0.1:8080  ", "http://127.0.0.1:8080"},
+        {"10.0.0.5:8080", "https://10.0.0.5:8080"},
+        {"http://10.0.0.5:8080/", "http://10.0.0.5:8080"},
+        {"https://10.0.0.5/rpc", "https://10.0.0.5"},
+        {"https://10.0.0.5/rpc/rpc/", "https://10.0.0.5/rpc"},
+        {"https://10.0.0.5/rpc///", "https://10.0.0.5"},
+        {"https://10.0.0.5///rpc", "https://10.0.0.5"},
+        {"https://10.0.0.5/RPC", "https://10.0.0.5/RPC"},
+        {"/", "https://"},
+        {"127.0.0.2:8080", "https://127.0.0.2:8080"},
+        {"[::1]:8080", "https://[::1]:8080"},
+        {"HTTP://no.exemplo", "https://HTTP://no.exemplo"},
+        {"no.exemplo/api", "https://no.exemplo/api"},
+        {"https://node.vobrix.network", padrao},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(network::SanitizarURL(c.entrada), c.esperado) << "entrada: \"" << c.entrada << "\"";
+    }
+}
+
+TEST(EnderecoDoNo, SetNodeURLGuardaOEnderecoNormalizado) {
+    network::SetNodeURL(" localhost:9000/rpc/ ");
+    EXPECT_EQ(network::GetNodeURL(), "http://localhost:9000");
+    network::SetNodeURL("   ");
+    EXPECT_EQ(network::GetNodeURL(), network::kNodeURLPadrao);
+}
+
+// ---- Connection test ---------------------------------------------------------------------
+
+TEST_F(ComNoFalso, TestarConexaoAceita200MesmoSemCorpoENaoMudaOEnderecoAtual) {
+    no.Responder("GET", "/info", 200, "");
+    network::SetNodeURL("localhost:1");
+
+    // The candidate is normalised like any typed address.
+    const auto latencia = network::TestarConexao("  127.0.0.1:" + std::to_string(no.Porta()) + "/rpc/ ");
+
+    ASSERT_TRUE(latencia.has_value()) << latencia.error().mensagem();
+    EXPECT_GT(latencia->count(), 0);
+    EXPECT_EQ(network::GetNodeURL(), "http://localhost:1");
+    ASSERT_EQ(no.Recebidas().size(), 1u);
+    EXPECT_EQ(no.Recebidas()[0].metodo, "GET");
+    EXPECT_EQ(no.Recebidas()[0].caminho, "/info");
+}
+
+TEST_F(ComNoFalso, TestarConexaoNaoLeOCorpo) {
+    // A body that never ends would keep the test waiting until the time limit if it were read.
+    no.CorpoSemFim("GET", "/info");
+    const auto inicio = std::chrono::steady_clock::now();
+    const auto latencia = network::TestarConexao(no.URL());
+    ASSERT_TRUE(latencia.has_value()) << latencia.error().mensagem();
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(4));
+}
+
+TEST_F(ComNoFalso, TestarConexaoFalhaComOStatus) {
+    no.Responder("GET", "/info", 404, "nada aqui");
+    const auto latencia = network::TestarConexao(no.URL());
+    ASSERT_FALSE(latencia.has_value());
+    EXPECT_EQ(latencia.error().mensagem(), "status HTTP: 404");
+}
+
+TEST(TestarConexao, FalhaComOErroDeTransporteQuandoNadaEscuta) {
+    const auto latencia = network::TestarConexao(enderecoSemNo());
+    ASSERT_FALSE(latencia.has_value());
+    EXPECT_THAT(latencia.error().mensagem(), HasSubstr("connect"));
+}
+
+// The one test of the time limit: a node that accepts the request and never answers.
+TEST_F(ComNoFalso, TestarConexaoDesisteDeUmNoQueNuncaResponde) {
+    no.Pendurar("GET", "/info");
+    const auto inicio = std::chrono::steady_clock::now();
+    const auto latencia = network::TestarConexao(no.URL());
+    const auto decorrido = std::chrono::steady_clock::now() - inicio;
+
+    ASSERT_FALSE(latencia.has_value());
+    EXPECT_THAT(latencia.error().mensagem(), HasSubstr("Timeout"));
+    EXPECT_GE(decorrido, std::chrono::milliseconds(4900));
+    EXPECT_LT(decorrido, std::chrono::seconds(30));
+}
+
+// ---- Queries: success --------------------------------------------------------------------
+
+TEST_F(ComNoFalso, ObterContaDecodificaARespostaDoNo) {
+    // Exact names win over case-insensitive ones, unknown members are ignored, and only the
+    // first JSON value counts.
+    no.Responder("GET", std::string("/conta/") + kEndereco, 200,
+                 R"({"ENDERECO": "outro", "endereco": "A", "Saldo": 18446744073709551615,
+                     "saldo_moeda": 1.5, "nonce": null, "extra": [1, {"x": 2}]} {"lixo")");
+
+    const auto conta = network::ObterConta(kEndereco);
+
+    ASSERT_TRUE(conta.has_value()) << conta.error().mensagem();
+    EXPECT_EQ(*conta, (network::InfoConta{"A", 18446744073709551615ull, 1.5, 0}));
+    ASSERT_EQ(no.Recebidas().size(), 1u);
+    EXPECT_EQ(no.Recebidas()[0].metodo, "GET");
+    EXPECT_EQ(no.Recebidas()[0].corpo, "");
+}
+
+TEST_F(ComNoFalso, ObterInfoRedeDaOTickComoTexto) {
+    const struct {
+        const char* corpo;
+        network::InfoRede esperado;
+    } casos[] = {
+        {R"({"poh_tick": 12345, "poh_hash": "ab", "bloco_altura": 7})", {"12345", "ab", 7}},
+        {R"({"poh_tick": -3})", {"-3", "", 0}},
+        {R"({})", {"0", "", 0}},
+    };
+    for (const auto& c : casos) {
+        no.Responder("GET", "/info", 200, c.corpo);
+        const auto info = network::ObterInfoRede();
+        ASSERT_TRUE(info.has_value()) << c.corpo << ": " << info.error().mensagem();
+        EXPECT_EQ(*info, c.esperado) << c.corpo;
+    }
+}
+
+TEST_F(ComNoFalso, ObterHistoricoMantemAOrdemDoNo) {
+    no.Responder("GET", std::string("/historico/") + kEndereco, 200,
+                 R"([{"de": "X", "para": "Y", "valor": 5, "taxa": 1, "nonce": 9, "assinatura": "s",
+                      "bloco_altura": 3, "timestamp": -1, "bloco_hash": "h", "confirmada": true},
+                     {"de": "Y", "para": "X", "valor": 7}])");
+
+    const auto historico = network::ObterHistorico(kEndereco);
+
+    ASSERT_TRUE(historico.has_value()) << historico.error().mensagem();
+    ASSERT_EQ(historico->size(), 2u);
+    EXPECT_EQ((*historico)[0], (bloco::TransacaoHistorico{"X", "Y", 5, 1, 9, "s", 3, -1, "h", true}));
+    EXPECT_EQ((*historico)[1], (bloco::TransacaoHistorico{"Y", "X", 7, 0, 0, "", 0, 0, "", false}));
+}
+
+TEST_F(ComNoFalso, ObterHistoricoVazio) {
+    for (const char* corpo : {"null", "[]", " [ ] trailing"}) {
+        no.Responder("GET", "/historico/*", 200, corpo);
+        const auto historico = network::ObterHistorico(kEndereco);
+        ASSERT_TRUE(historico.has_value()) << corpo << ": " << historico.error().mensagem();
+        EXPECT_TRUE(historico->empty()) << corpo;
+    }
+}
+
+TEST_F(ComNoFalso, ObterEstatisticasRedeLeTodosOsCampos) {
+    no.Responder("GET", "/estatisticas", 200,
+                 R"({"altura": 10, "ultimo_hash": "uh", "total_transacoes": 4, "total_stake": 600,
+                     "validadores_ativos": 3, "peers_conectados": -1, "poh_tick": 640, "poh_hash": "ph",
+                     "taxa_minima": 2500, "recompensa_bloco": 50, "subunidades_moeda": 100000000})");
+    const auto e = network::ObterEstatisticasRede();
+    ASSERT_TRUE(e.has_value()) << e.error().mensagem();
+    EXPECT_EQ(*e, (network::EstatisticasRede{10, "uh", 4, 600, 3, -1, 640, "ph", 2500, 50, 100000000}));
+}
+
+TEST_F(ComNoFalso, ObterInfoLiderLeAEscala) {
+    no.Responder("GET", "/pos/lider", 200,
+                 R"({"proxima_altura": 11, "lider_atual": "V1", "escala_lideres": ["V1", "V2", "V1"]})");
+    const auto l = network::ObterInfoLider();
+    ASSERT_TRUE(l.has_value()) << l.error().mensagem();
+    EXPECT_EQ(*l, (network::InfoLider{11, "V1", {"V1", "V2", "V1"}}));
+}
+
+TEST_F(ComNoFalso, ObterListaValidadoresDevolveSoALista) {
+    const struct {
+        const char* corpo;
+        std::vector<network::InfoValidador> esperado;
+    } casos[] = {
+        {R"({"validadores": [{"endereco": "V2", "stake": 5, "ativo": true, "blocos_produzidos": 8},
+                             {"endereco": "V1", "stake": 9}]})",
+         {{"V2", 5, true, 8}, {"V1", 9, false, 0}}},
+        {"{}", {}},
+        {R"({"validadores": null})", {}},
+    };
+    for (const auto& c : casos) {
+        no.Responder("GET", "/pos/validadores", 200, c.corpo);
+        const auto lista = network::ObterListaValidadores();
+        ASSERT_TRUE(lista.has_value()) << c.corpo << ": " << lista.error().mensagem();
+        EXPECT_EQ(*lista, c.esperado) << c.corpo;
+    }
+}
+
+// ---- Queries: failures -------------------------------------------------------------------
+
+struct Consulta {
+    const char* nome;
+    std::string caminho;                 // what the query asks for
+    const char* formatoStatus;           // its error for a status other than 200, "%d" = the code
+    std::function<std::optional<vobrix::Erro>()> chamar;  // the query's error, if any
+};
+
+template <typename R>
+std::optional<vobrix::Erro> erroDe(const R& r) {
+    if (r.has_value()) return std::nullopt;
+    return r.error();
+}
+
+std::vector<Consulta> consultas() {
+    return {
+        {"ObterConta", std::string("/conta/") + kEndereco, "erro do servidor: %d",
+         [] { return erroDe(network::ObterConta(kEndereco)); }},
+        {"ObterInfoRede", "/info", "erro: %d", [] { return erroDe(network::ObterInfoRede()); }},
+        {"ObterHistorico", std::string("/historico/") + kEndereco, "erro HTTP: %d",
+         [] { return erroDe(network::ObterHistorico(kEndereco)); }},
+        {"ObterEstatisticasRede", "/estatisticas", "status HTTP: %d",
+         [] { return erroDe(network::ObterEstatisticasRede()); }},
+        {"ObterInfoLider", "/pos/lider", "status HTTP: %d", [] { return erroDe(network::ObterInfoLider()); }},
+        {"ObterListaValidadores", "/pos/validadores", "status HTTP: %d",
+         [] { return erroDe(network::ObterListaValidadores()); }},
+    };
+}
+
+std::string comCodigo(std::string formato, int codigo) {
+    formato.replace(formato.find("%d"), 2, std::to_string(codigo));
+    return formato;
+}
+
+TEST_F(ComNoFalso, CadaConsultaFalhaComOSeuErroDeStatus) {
+    for (const auto& c : consultas()) {
+        for (int status : {404, 502, 201}) {
+            // A valid body must not rescue a status other than 200.
+            no.Responder("GET", c.caminho, status, "{}");
+            const auto erro = c.chamar();
+            ASSERT_TRUE(erro.has_value()) << c.nome << " " << status;
+            EXPECT_EQ(erro->mensagem(), comCodigo(c.formatoStatus, status)) << c.nome;
+        }
+    }
+}
+
+TEST_F(ComNoFalso, CadaConsultaFalhaQuandoOCorpoNaoDecodifica) {
+    const std::string profundo = std::string(100000, '[') + std::string(100000, ']');
+    // Bodies no record of any query accepts.
+    const std::vector<std::string> corpos = {kHtml, "", "\"texto\"", "42", "{\"saldo\":", profundo};
+    for (const auto& c : consultas()) {
+        for (const auto& corpo : corpos) {
+            no.Responder("GET", c.caminho, 200, corpo);
+            const auto erro = c.chamar();
+            ASSERT_TRUE(erro.has_value()) << c.nome << " com corpo " << corpo.substr(0, 40);
+            EXPECT_THAT(erro->mensagem(), ErroDeJson()) << c.nome;
+        }
+    }
+}
+
+TEST_F(ComNoFalso, UmCampoDeTipoOuFaixaErradaDerrubaADecodificacao) {
+    const struct {
+        const char* caminho;
+        const char* corpo;
+        std::function<std::optional<vobrix::Erro>()> chamar;
+    } casos[] = {
+        {"/conta/*", R"({"saldo": -1})", [] { return erroDe(network::ObterConta(kEndereco)); }},
+        {"/conta/*", R"({"saldo": 1.5})", [] { return erroDe(network::ObterConta(kEndereco)); }},
+        {"/conta/*", R"({"nonce": 18446744073709551616})", [] { return erroDe(network::ObterConta(kEndereco)); }},
+        {"/conta/*", R"({"saldo": "10"})", [] { return erroDe(network::ObterConta(kEndereco)); }},
+        {"/conta/*", R"({"endereco": 7})", [] { return erroDe(network::ObterConta(kEndereco)); }},
+        {"/historico/*", R"({"de": "X"})", [] { return erroDe(network::ObterHistorico(kEndereco)); }},
+        {"/historico/*", R"([{"confirmada": 1}])", [] { return erroDe(network::ObterHistorico(kEndereco)); }},
+        {"/historico/*", R"([{"valor": 1}, 5])", [] { return erroDe(network::ObterHistorico(kEndereco)); }},
+        {"/info", R"({"poh_tick": 9223372036854775808})", [] { return erroDe(network::ObterInfoRede()); }},
+        {"/pos/lider", R"({"escala_lideres": ["V1", 2]})", [] { return erroDe(network::ObterInfoLider()); }},
+        {"/pos/validadores", R"({"validadores": {}})", [] { return erroDe(network::ObterListaValidadores()); }},
+        {"/pos/validadores", R"([])", [] { return erroDe(network::ObterListaValidadores()); }},
+        {"/estatisticas", R"({"validadores_ativos": true})",
+         [] { return erroDe(network::ObterEstatisticasRede()); }},
+    };
+    for (const auto& c : casos) {
+        no.Responder("GET", c.caminho, 200, c.corpo);
+        const auto erro = c.chamar();
+        ASSERT_TRUE(erro.has_value()) << c.caminho << " " << c.corpo;
+        EXPECT_THAT(erro->mensagem(), ErroDeJson()) << c.corpo;
+    }
+}
+
+TEST(Consultas, FalhamComOErroDeTransporteQuandoNadaEscuta) {
+    network::SetNodeURL(enderecoSemNo());
+    for (const auto& c : consultas()) {
+        const auto erro = c.chamar();
+        ASSERT_TRUE(erro.has_value()) << c.nome;
+        EXPECT_THAT(erro->mensagem(), HasSubstr("connect")) << c.nome;
+    }
+}
+
+// ---- Fee ---------------------------------------------------------------------------------
+
+TEST_F(ComNoFalso, ObterTaxaRedeCaiPara10000QuandoONoNaoDaUmaTaxaUtil) {
+    const struct {
+        int status;
+        std::string corpo;
+        std::uint64_t esperada;
+    } casos[] = {
+        {200, R"({"taxa_minima": 2500})", 2500},
+        {503, R"({"taxa_minima": 2500})", 2500},  // the status is not looked at
+        {200, R"({"TAXA_MINIMA": 42} tail)", 42},
+        {500, kHtml, 10000},
+        {200, R"({"taxa_minima": 0})", 10000},
+        {200, R"({"taxa_minima": -5})", 10000},
+        {200, R"({"taxa_minima": "2500"})", 10000},
+        {200, "{}", 10000},
+        {200, "", 10000},
+    };
+    for (const auto& c : casos) {
+        no.Responder("GET", "/taxa", c.status, c.corpo);
+        const auto taxa = network::ObterTaxaRede();
+        EXPECT_EQ(taxa.Taxa, c.esperada) << c.status << " " << c.corpo;
+        EXPECT_FALSE(taxa.Erro.has_value()) << c.status << " " << c.corpo;
+    }
+}
+
+TEST(ObterTaxaRede, SemRespostaDa10000ComOErro) {
+    network::SetNodeURL(enderecoSemNo());
+    const auto taxa = network::ObterTaxaRede();
+    EXPECT_EQ(taxa.Taxa, 10000u);
+    ASSERT_TRUE(taxa.Erro.has_value());
+    EXPECT_THAT(taxa.Erro->mensagem(), HasSubstr("connect"));
+}
+
+// ---- Submission --------------------------------------------------------------------------
+
+bloco::Transacao transferencia() {
+    bloco::Transacao tx;
+    tx.ChainID = 1337;
+    tx.De = kEndereco;
+    tx.Para = "03b2";
+    tx.Valor = 150000000;
+    tx.Taxa = 10000;
+    tx.Nonce = 3;
+    tx.Assinatura = "ab12";
+    return tx;
+}
+
+TEST_F(ComNoFalso, EnviarTransacaoPostaOJsonCompactoEAceita200SejaQualForOCorpo) {
+    no.Responder("POST", "/transacao", 200, R"({"erro": "isto não importa"})");
+
+    const auto r = network::EnviarTransacaoObjeto(transferencia());
+
+    ASSERT_TRUE(r.has_value()) << r.error().mensagem();
+    const auto recebidas = no.Recebidas();
+    ASSERT_EQ(recebidas.size(), 1u);
+    EXPECT_EQ(recebidas[0].metodo, "POST");
+    EXPECT_EQ(recebidas[0].tipoConteudo, "application/json");
+    EXPECT_EQ(recebidas[0].corpo,
+              std::string(R"({"chain_id":1337,"tipo":0,"de":")") + kEndereco +
+                  R"(","para":"03b2","valor":150000000,"taxa":10000,"nonce":3,"assinatura":"ab12"})");
+}
+
+TEST_F(ComNoFalso, EnviarTransacaoRecusadaDizOMotivoDoNo) {
+    const struct {
+        int status;
+        std::string corpo;
+        std::string esperado;
+    } casos[] = {
+        {400, " \r\n\t nonce inválido: esperado 4 \n\n", "rejeitada pelo nó: nonce inválido: esperado 4"},
+        {400, "", "rejeitada pelo nó: HTTP 400 Bad Request"},
+        {400, " \n\t ", "rejeitada pelo nó: HTTP 400 Bad Request"},
+        {403, "", "rejeitada pelo nó: HTTP 403 Forbidden"},
+        {500, "", "rejeitada pelo nó: HTTP 500 Internal Server Error"},
+        {599, "", "rejeitada pelo nó: HTTP 599 "},
+        {201, "criada", "rejeitada pelo nó: criada"},
+    };
+    for (const auto& c : casos) {
+        no.Responder("POST", "/transacao", c.status, c.corpo, "text/plain");
+        const auto r = network::EnviarTransacaoObjeto(transferencia());
+        ASSERT_FALSE(r.has_value()) << c.status;
+        EXPECT_EQ(r.error().mensagem(), c.esperado);
+    }
+}
+
+TEST(EnviarTransacao, SemConexaoNomeiaONoEGuardaACausa) {
+    const std::string url = enderecoSemNo();
+    network::SetNodeURL(url);
+
+    const auto r = network::EnviarTransacaoObjeto(transferencia());
+
+    ASSERT_FALSE(r.has_value());
+    const std::string prefixo = "erro de conexão com o nó (" + url + "): ";
+    EXPECT_THAT(r.error().mensagem(), StartsWith(prefixo));
+    ASSERT_NE(r.error().causa(), nullptr);
+    EXPECT_EQ(prefixo + r.error().causa()->mensagem(), r.error().mensagem());
+    EXPECT_THAT(r.error().causa()->mensagem(), HasSubstr("connect"));
+}
+
+TEST_F(ComNoFalso, EnviarTransacaoQueNaoSerializaNaoChegaAoNo) {
+    no.Responder("POST", "/transacao", 200, "");
+    auto tx = transferencia();
+    tx.Para = "03\xff\xfe";  // not UTF-8
+
+    const auto r = network::EnviarTransacaoObjeto(tx);
+
+    ASSERT_FALSE(r.has_value());
+    const std::string prefixo = "erro ao serializar transação: ";
+    EXPECT_THAT(r.error().mensagem(), StartsWith(prefixo));
+    ASSERT_NE(r.error().causa(), nullptr);
+    EXPECT_EQ(prefixo + r.error().causa()->mensagem(), r.error().mensagem());
+    EXPECT_TRUE(no.Recebidas().empty());
+}
+
+// ---- Foundation claim --------------------------------------------------------------------
+
+TEST_F(ComNoFalso, ReivindicarFundacaoInterpretaCadaResposta) {
+    const struct {
+        int status;
+        std::string corpo;
+        bool sucesso;
+        std::string texto;
+        std::optional<std::string> erro;  // exact text; "json: " means a decoder error
+    } casos[] = {
+        {200, R"({"sucesso": true, "mensagem": "Bem-vindo!"})", true, "Bem-vindo!", std::nullopt},
+        {200, R"({"sucesso": false, "mensagem": "Já reivindicado"})", false, "Já reivindicado", std::nullopt},
+        {200, R"({"sucesso": true, "mensagem": "ok", "erro": "ignorado"})", true, "ok", std::nullopt},
+        {403, R"({"sucesso": false, "erro": "Endereço já reivindicou"})", false, "Endereço já reivindicou",
+         "Endereço já reivindicou"},
+        {403, R"({"sucesso": true, "mensagem": "M", "erro": "E"})", false, "E", "E"},
+        {403, "{}", false, "", ""},
+        {500, kHtml, false, "", "json: "},
+        {200, R"({"sucesso": "sim"})", false, "", "json: "},
+    };
+    for (const auto& c : casos) {
+        no.Responder("POST", "/fundacao/reivindicar", c.status, c.corpo);
+        const auto r = network::ReivindicarFundacao(kEndereco);
+        EXPECT_EQ(r.Sucesso, c.sucesso) << c.corpo;
+        EXPECT_EQ(r.Texto, c.texto) << c.corpo;
+        ASSERT_EQ(r.Erro.has_value(), c.erro.has_value()) << c.corpo;
+        if (c.erro == "json: ") {
+            EXPECT_THAT(r.Erro->mensagem(), ErroDeJson()) << c.corpo;
+        } else if (c.erro) {
+            EXPECT_EQ(r.Erro->mensagem(), *c.erro) << c.corpo;
+        }
+    }
+}
+
+TEST_F(ComNoFalso, ReivindicarFundacaoPostaSoOEndereco) {
+    no.Responder("POST", "/fundacao/reivindicar", 200, R"({"sucesso": true})");
+    (void)network::ReivindicarFundacao(kEndereco);
+    const auto recebidas = no.Recebidas();
+    ASSERT_EQ(recebidas.size(), 1u);
+    EXPECT_EQ(recebidas[0].metodo, "POST");
+    EXPECT_EQ(recebidas[0].tipoConteudo, "application/json");
+    EXPECT_EQ(recebidas[0].corpo, std::string(R"({"endereco":")") + kEndereco + "\"}");
+}
+
+TEST(ReivindicarFundacao, SemConexaoDaOErroDeTransporte) {
+    network::SetNodeURL(enderecoSemNo());
+    const auto r = network::ReivindicarFundacao(kEndereco);
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(r.Texto, "");
+    ASSERT_TRUE(r.Erro.has_value());
+    EXPECT_THAT(r.Erro->mensagem(), HasSubstr("connect"));
+}
+
+// ---- Hostile replies ---------------------------------------------------------------------
+
+TEST_F(ComNoFalso, CorpoNoLimiteEhLidoEUmByteAMaisNao) {
+    const std::size_t limite = network::kTamanhoMaximoResposta;
+    no.Responder("GET", "/historico/no-limite", 200, "[" + std::string(limite - 2, ' ') + "]");
+    no.Responder("GET", "/historico/acima", 200, "[" + std::string(limite - 1, ' ') + "]");
+
+    const auto noLimite = network::ObterHistorico("no-limite");
+    ASSERT_TRUE(noLimite.has_value()) << noLimite.error().mensagem();
+
+    const auto acima = network::ObterHistorico("acima");
+    ASSERT_FALSE(acima.has_value());
+    EXPECT_THAT(acima.error().mensagem(), HasSubstr("16 MiB"));
+}
+
+TEST_F(ComNoFalso, CorpoSemFimEhCortadoNoLimite) {
+    no.CorpoSemFim("GET", "/historico/*");
+    const auto r = network::ObterHistorico(kEndereco);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_THAT(r.error().mensagem(), HasSubstr("16 MiB"));
+}
+
+TEST_F(ComNoFalso, RedirecionamentoSoParaHttpEHttps) {
+    no.Responder("GET", "/info", 200, R"({"bloco_altura": 9})");
+    no.Redirecionar("GET", "/para-http/info", no.URL() + "/info");
+    no.Redirecionar("GET", "/para-ftp/info", "ftp://127.0.0.1:" + std::to_string(no.Porta()) + "/info");
+    no.Redirecionar("GET", "/para-arquivo/info", "file:///etc/hostname");
+
+    network::SetNodeURL(no.URL() + "/para-http");
+    const auto seguido = network::ObterInfoRede();
+    ASSERT_TRUE(seguido.has_value()) << seguido.error().mensagem();
+    EXPECT_EQ(seguido->BlocoAltura, 9u);
+
+    for (const char* caminho : {"/para-ftp", "/para-arquivo"}) {
+        network::SetNodeURL(no.URL() + caminho);
+        const auto recusado = network::ObterInfoRede();
+        ASSERT_FALSE(recusado.has_value()) << caminho;
+        EXPECT_THAT(recusado.error().mensagem(), HasSubstr("not supported")) << caminho;
+    }
+}
+
+TEST_F(ComNoFalso, NoMaximoDezRedirecionamentosSeguidos) {
+    no.Redirecionar("GET", "/voltas/info", no.URL() + "/voltas/info");
+    network::SetNodeURL(no.URL() + "/voltas");
+
+    const auto r = network::ObterInfoRede();
+
+    ASSERT_FALSE(r.has_value());
+    EXPECT_THAT(r.error().mensagem(), HasSubstr("redirects"));
+    EXPECT_EQ(no.Recebidas().size(), 11u);  // the request and ten redirects
+}
+
+// ---- Sharing -----------------------------------------------------------------------------
+
+TEST(Conexoes, PedidosSeguidosReusamAConexao) {
+    teste::NoFalso no(/*manterConexoes=*/true);
+    network::SetNodeURL(no.URL());
+    no.Responder("GET", "/conta/*", 200, "{}");
+    ASSERT_TRUE(network::ObterConta(kEndereco).has_value());
+    ASSERT_TRUE(network::ObterConta(kEndereco).has_value());
+    const auto recebidas = no.Recebidas();
+    ASSERT_EQ(recebidas.size(), 2u);
+    EXPECT_EQ(recebidas[0].portaRemota, recebidas[1].portaRemota);
+}
+
+TEST(Concorrencia, ConsultasDeVariasThreadsEnquantoONoMuda) {
+    teste::NoFalso a(/*manterConexoes=*/true);
+    teste::NoFalso b(/*manterConexoes=*/true);
+    a.Responder("GET", "/conta/*", 200, R"({"endereco": "A", "saldo": 1})");
+    b.Responder("GET", "/conta/*", 200, R"({"endereco": "B", "saldo": 2})");
+    network::SetNodeURL(a.URL());
+
+    constexpr int kThreads = 6;
+    constexpr int kPorThread = 40;
+    std::atomic<bool> parar{false};
+    std::atomic<int> falhas{0};
+    std::atomic<int> incoerentes{0};
+
+    std::thread trocador([&] {
+        for (int i = 0; !parar; ++i) {
+            network::SetNodeURL(i % 2 == 0 ? b.URL() : a.URL());
+            std::this_thread::yield();
+        }
+    });
+    std::vector<std::thread> consultores;
+    for (int t = 0; t < kThreads; ++t) {
+        consultores.emplace_back([&] {
+            for (int i = 0; i < kPorThread; ++i) {
+                const auto conta = network::ObterConta(kEndereco);
+                if (!conta) {
+                    ++falhas;
+                } else if (!((conta->Endereco == "A" && conta->Saldo == 1) ||
+                             (conta->Endereco == "B" && conta->Saldo == 2))) {
+                    ++incoerentes;
+                }
+            }
+        });
+    }
+    for (auto& c : consultores) c.join();
+    parar = true;
+    trocador.join();
+
+    EXPECT_EQ(falhas, 0);
+    EXPECT_EQ(incoerentes, 0);
+    EXPECT_EQ(a.Recebidas().size() + b.Recebidas().size(), std::size_t{kThreads * kPorThread});
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#pragma once
+// A scripted node for tests: a real HTTP server on 127.0.0.1 (a free port) in the test
+// process that answers each request as the test tells it and records what it received.
+//
+//   teste::NoFalso no;
+//   no.Responder("GET", "/conta/*", 200, R"({"saldo": 5})");
+//   network::SetNodeURL(no.URL());
+//
+// A request nobody scripted gets 404 with an empty body.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace teste {
+
+struct RequisicaoRecebida {
+    std::string metodo;
+    std::string caminho;
+    std::string corpo;
+    std::string tipoConteudo;  // the Content-Type header as sent
+    int portaRemota = 0;       // tells whether two requests came over the same connection
+};
+
+struct RespostaFalsa {
+    int status = 200;
+    std::string corpo;
+    std::string tipoConteudo = "application/json";
+    std::string redirecionarPara;  // when set: a 302 to this location
+    bool corpoSemFim = false;      // a chunked body that never ends
+};
+
+class NoFalso {
+public:
+    using Manipulador = std::function<RespostaFalsa(const RequisicaoRecebida&)>;
+
+    // Without `manterConexoes` every connection carries one request and is closed, so that the
+    // node stops at once; with it, idle keep-alive connections hold its end up to a second.
+    explicit NoFalso(bool manterConexoes = false);
+    ~NoFalso();
+    NoFalso(const NoFalso&) = delete;
+    NoFalso& operator=(const NoFalso&) = delete;
+
+    [[nodiscard]] int Porta() const;
+    [[nodiscard]] std::string URL() const;  // "http://127.0.0.1:<port>"
+
+    // Scripts METHOD path. A path ending in "*" matches every path with that prefix. Later
+    // scripts for the same method and path replace earlier ones.
+    void Responder(const std::string& metodo, const std::string& caminho, int status, std::string corpo,
+                   std::string tipoConteudo = "application/json");
+    void ResponderCom(const std::string& metodo, const std::string& caminho, Manipulador manipulador);
+    void Redirecionar(const std::string& metodo, const std::string& caminho, std::string destino);
+    // Accepts the request and never answers until the fake node is destroyed.
+    void Pendurar(const std::string& metodo, const std::string& caminho);
+    // Answers 200 with a chunked body that never ends.
+    void CorpoSemFim(const std::string& metodo, const std::string& caminho);
+
+    [[nodiscard]] std::vector<RequisicaoRecebida> Recebidas() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace teste
