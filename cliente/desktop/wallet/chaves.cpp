@@ -2,6 +2,7 @@
 
 #include <secp256k1.h>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -190,13 +191,14 @@ Idioma ListaAtiva() { return g_listaAtiva; }
 
 // --- Mnemonics ---------------------------------------------------------------------------------
 
-vobrix::Resultado<TextoSecreto> GerarMnemonicComTamanho(int palavras) {
-    const std::size_t bytesEntropia = palavras == 24 ? 32 : 16;
-    std::array<unsigned char, 33> dados{};  // entropy, then the checksum byte
-    if (auto ok = cripto::BytesAleatorios(std::span(dados.data(), bytesEntropia)); !ok) {
-        return std::unexpected(ok.error());
+vobrix::Resultado<TextoSecreto> MnemonicDeEntropia(std::span<const unsigned char> entropia) {
+    const std::size_t bytesEntropia = entropia.size();
+    if (bytesEntropia < 16 || bytesEntropia > 32 || bytesEntropia % 4 != 0) {
+        return vobrix::falha("entropia de tamanho invalido");
     }
-    cripto::Digest resumo = cripto::Sha256(std::span<const unsigned char>(dados.data(), bytesEntropia));
+    std::array<unsigned char, 33> dados{};  // entropy, then the checksum byte
+    std::copy(entropia.begin(), entropia.end(), dados.begin());
+    cripto::Digest resumo = cripto::Sha256(entropia);
     dados[bytesEntropia] = resumo[0];  // only its leading bytesEntropia/4 bits are used
     ApagarMemoria(resumo.data(), resumo.size());
 
@@ -214,6 +216,15 @@ vobrix::Resultado<TextoSecreto> GerarMnemonicComTamanho(int palavras) {
         mnemonic.cadeia().append(l.palavras[indice]);
     }
     ApagarMemoria(dados.data(), dados.size());
+    return mnemonic;
+}
+
+vobrix::Resultado<TextoSecreto> GerarMnemonicComTamanho(int palavras) {
+    std::array<unsigned char, 32> entropia{};
+    const std::span<unsigned char> usada(entropia.data(), palavras == 24 ? 32 : 16);
+    if (auto ok = cripto::BytesAleatorios(usada); !ok) return std::unexpected(ok.error());
+    auto mnemonic = MnemonicDeEntropia(usada);
+    ApagarMemoria(entropia.data(), entropia.size());
     return mnemonic;
 }
 

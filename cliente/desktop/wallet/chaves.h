@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,8 +50,13 @@ enum class Idioma { Ingles, Portugues };
 void DefinirListaAtiva(Idioma idioma);
 [[nodiscard]] Idioma ListaAtiva();
 
-// 24 words when `palavras` is exactly 24, otherwise 12; words of the active list.
+// 24 words when `palavras` is exactly 24, otherwise 12; words of the active list, from fresh
+// entropy of the operating system's random source (whose failure is returned unchanged).
 [[nodiscard]] vobrix::Resultado<TextoSecreto> GerarMnemonicComTamanho(int palavras);
+
+// The BIP-39 encoding of `entropia` (16, 20, 24, 28 or 32 bytes) with the active list: words
+// separated by single spaces. Fails with "entropia de tamanho invalido" for other sizes.
+[[nodiscard]] vobrix::Resultado<TextoSecreto> MnemonicDeEntropia(std::span<const unsigned char> entropia);
 
 // Trimmed, lower-cased (ASCII), every run of white space replaced by one space.
 [[nodiscard]] TextoSecreto NormalizarMnemonic(std::string_view texto);

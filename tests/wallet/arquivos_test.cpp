@@ -1,0 +1,125 @@
+#include "wallet/arquivos.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include "ambiente.h"
+
+namespace {
+
+using namespace wallet::arquivos;
+
+TEST(Caminhos, LimpezaLexica) {
+    const std::pair<std::string_view, std::string_view> casos[] = {
+        {"", "."},          {".", "."},           {"/", "/"},          {"//", "/"},
+        {"a//b", "a/b"},    {"./a/./b/", "a/b"},  {"/a/b/..", "/a"},   {"/../a", "/a"},
+        {"a/../..", ".."},  {"../../a", "../../a"}, {"a/b/../../c", "c"}, {"/x//.config/", "/x/.config"},
+        {".oculto", ".oculto"}, {"a/..b", "a/..b"},
+    };
+    for (const auto& [entrada, esperado] : casos) EXPECT_EQ(LimparCaminho(entrada), esperado) << entrada;
+
+    EXPECT_EQ(JuntarCaminho("/h/.config", "moeda_wallet"), "/h/.config/moeda_wallet");
+    EXPECT_EQ(JuntarCaminho("/h//x/", "./c.dat"), "/h/x/c.dat");
+    EXPECT_EQ(JuntarCaminho(".", "c.dat"), "c.dat");
+    EXPECT_EQ(JuntarCaminho("", "c.dat"), "c.dat");
+    EXPECT_EQ(JuntarCaminho("/d", ""), "/d");
+    EXPECT_EQ(Diretorio("c.dat"), ".");
+    EXPECT_EQ(Diretorio("/c.dat"), "/");
+    EXPECT_EQ(Diretorio("/a//b/c.dat"), "/a/b");
+}
+
+class Escrita : public teste::AmbienteTemporario {};
+
+TEST_F(Escrita, ModoFinalIndependeDaUmask) {
+    const mode_t antes = ::umask(0);
+    for (mode_t mascara : {0000u, 0022u, 0077u, 0777u}) {
+        ::umask(mascara);
+        const std::string caminho = trabalho() + "/arquivo_" + std::to_string(mascara);
+        ASSERT_TRUE(EscreverArquivoAtomico(caminho, "conteudo", 0600)) << mascara;
+        EXPECT_EQ(teste::modo(caminho), 0600u) << mascara;
+        ASSERT_TRUE(EscreverArquivoAtomico(caminho, "outro", 0644));  // replacing sets the new mode too
+        EXPECT_EQ(teste::modo(caminho), 0644u) << mascara;
+    }
+    ::umask(antes);
+    for (const auto& nome : teste::entradas(trabalho())) EXPECT_EQ(nome.rfind("arquivo_", 0), 0u) << nome;
+}
+
+TEST_F(Escrita, SubstituiSemSeguirLinkNoAlvo) {
+    // The target is a link to a file elsewhere: the link is replaced, the file it named is not.
+    const std::string alheio = raiz() + "/alheio";
+    teste::escreverTudo(alheio, "nao mexer");
+    ASSERT_EQ(::symlink(alheio.c_str(), (trabalho() + "/alvo").c_str()), 0);
+    ASSERT_TRUE(EscreverArquivoAtomico(trabalho() + "/alvo", "novo", 0600));
+    EXPECT_EQ(teste::lerTudo(alheio), "nao mexer");
+    EXPECT_EQ(teste::lerTudo(trabalho() + "/alvo"), "novo");
+}
+
+// Every failing step leaves the old content whole and no temporary file behind. These faults
+// are real even when the tests run as root.
+TEST_F(Escrita, FalhaDeixaOArquivoAnteriorIntacto) {
+    const std::string caminho = trabalho() + "/carteira_02abcd.dat";
+    teste::escreverTudo(caminho, "conteudo anterior");
+
+    // The write itself fails: a file-size limit in a child process makes write() return EFBIG.
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limite{8, 8};
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+        auto r = EscreverArquivoAtomico(caminho, std::string(4096, 'x'), 0600);
+        ::_exit(r ? 1 : (r.error().mensagem().find("gravar") != std::string::npos ? 0 : 2));
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0);
+    EXPECT_EQ(teste::lerTudo(caminho), "conteudo anterior");
+    EXPECT_EQ(teste::entradas(trabalho()), std::vector<std::string>{"carteira_02abcd.dat"});
+
+    // The rename fails: the target is a directory that is not empty.
+    const std::string pasta = trabalho() + "/ocupado";
+    std::filesystem::create_directories(pasta + "/dentro");
+    auto r = EscreverArquivoAtomico(pasta, "novo", 0600);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(std::filesystem::is_directory(pasta + "/dentro"));
+    EXPECT_EQ(teste::entradas(trabalho()), (std::vector<std::string>{"carteira_02abcd.dat", "ocupado"}));
+
+    // Creating the temporary file fails: the parent is a regular file.
+    auto r2 = EscreverArquivoAtomico(caminho + "/filho.dat", "novo", 0600);
+    ASSERT_FALSE(r2);
+    EXPECT_EQ(teste::lerTudo(caminho), "conteudo anterior");
+
+    // A path without a file name.
+    EXPECT_FALSE(EscreverArquivoAtomico(trabalho() + "/", "novo", 0600));
+}
+
+TEST_F(Escrita, LeituraRecusaOQueNaoEArquivoComum) {
+    ASSERT_EQ(::mkfifo((trabalho() + "/fifo").c_str(), 0600), 0);  // would block a plain read
+    std::filesystem::create_directories(trabalho() + "/pasta");
+    teste::escreverTudo(trabalho() + "/grande", std::string(101, 'x'));
+    teste::escreverTudo(trabalho() + "/certo", std::string(100, 'x'));
+
+    const std::pair<const char*, const char*> falhas[] = {
+        {"fifo", "nao e um arquivo comum"},
+        {"pasta", "nao e um arquivo comum"},
+        {"grande", "arquivo grande demais"},
+        {"ausente", "No such file or directory"},
+    };
+    for (const auto& [nome, motivo] : falhas) {
+        auto r = LerArquivo(trabalho() + "/" + nome, 100);
+        ASSERT_FALSE(r) << nome;
+        EXPECT_NE(r.error().mensagem().find(motivo), std::string::npos) << r.error().mensagem();
+    }
+    auto certo = LerArquivo(trabalho() + "/certo", 100);
+    ASSERT_TRUE(certo);
+    EXPECT_EQ(*certo, std::string(100, 'x'));
+}
+
+}  // namespace
