@@ -1,0 +1,71 @@
+#include "ui/aplicacao.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPixmap>
+#include <QScreen>
+#include <QTranslator>
+
+#include <string>
+
+#include "network/api_cliente.h"
+#include "ui/preferencias.h"
+#include "ui/telas.h"
+#include "ui/theme.h"
+
+namespace ui {
+
+void PrepararAplicacao(QApplication& app) {
+    QCoreApplication::setApplicationName(QString::fromLatin1(kIdAplicacao));
+    // Wayland compositors match the window to io.vobrix.wallet.desktop through this.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kIdAplicacao));
+    // The palette and style sheet of the theme are only honoured faithfully by Fusion.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+
+    QFont fonte(QStringLiteral("Noto Sans"));
+    // Without the emoji family named explicitly, fontconfig may answer emoji with a
+    // monochrome symbol font.
+    fonte.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Color Emoji")});
+    fonte.setPixelSize(13);
+    QApplication::setFont(fonte);
+
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(brasil);
+    auto* traducao = new QTranslator(&app);
+    if (traducao->load(brasil, QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(traducao);
+    } else {
+        delete traducao;
+    }
+}
+
+std::unique_ptr<QMainWindow> Iniciar(QApplication& app) {
+    DefinirTema(&app, LerPreferencia(QString::fromLatin1(kPreferenciaTema), QStringLiteral("dark")));
+
+    const QString padrao = QString::fromUtf8(network::kNodeURLPadrao.data(),
+                                             static_cast<qsizetype>(network::kNodeURLPadrao.size()));
+    network::SetNodeURL(LerPreferencia(QString::fromLatin1(kPreferenciaRpcUrl), padrao).toStdString());
+
+    QFile arquivoIcone(QStringLiteral("icon.png"));
+    if (arquivoIcone.open(QIODevice::ReadOnly)) {
+        QPixmap icone;
+        if (icone.loadFromData(arquivoIcone.readAll(), "PNG")) QApplication::setWindowIcon(QIcon(icone));
+    }
+
+    auto janela = std::make_unique<QMainWindow>();
+    janela->setObjectName(QStringLiteral("janelaPrincipal"));
+    janela->setWindowTitle(QString::fromUtf8(kTituloJanela));
+    janela->resize(kLarguraJanela, kAlturaJanela);
+    if (const QScreen* tela = QGuiApplication::primaryScreen()) {
+        janela->move(tela->availableGeometry().center() - QPoint(kLarguraJanela / 2, kAlturaJanela / 2));
+    }
+    ExibirTelaInicial(janela.get());
+    return janela;
+}
+
+}  // namespace ui

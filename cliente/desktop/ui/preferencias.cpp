@@ -1,0 +1,26 @@
+#include "ui/preferencias.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace ui {
+
+QString ArquivoPreferencias() {
+    // Asked afresh each time: QSettings' own user path is fixed at its first use.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
+           QString::fromLatin1(kIdAplicacao) + QStringLiteral("/preferencias.conf");
+}
+
+QString LerPreferencia(const QString& chave, const QString& padrao) {
+    const QSettings arquivo(ArquivoPreferencias(), QSettings::IniFormat);
+    const QVariant valor = arquivo.value(chave);
+    return valor.isValid() ? valor.toString() : padrao;
+}
+
+void GravarPreferencia(const QString& chave, const QString& valor) {
+    QSettings arquivo(ArquivoPreferencias(), QSettings::IniFormat);
+    arquivo.setValue(chave, valor);
+    arquivo.sync();
+}
+
+}  // namespace ui

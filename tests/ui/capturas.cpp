@@ -1,0 +1,173 @@
+// vobrix-screenshots DIR: renders every screen in both schemes, on the desktop and in the
+// phone layout, to DIR/<screen>-<scheme>-<layout>.png, without any display.
+//
+// Each screen is built in its own throw-away profile (so the tool never touches the user's
+// wallets or preferences) after its `preparar` step has put the files it needs in place.
+// A new screen is one more row in telas().
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ui/aplicacao.h"
+#include "ui/components.h"
+#include "ui/telas.h"
+#include "ui/theme.h"
+
+namespace {
+
+struct Tela {
+    const char* nome;
+    std::function<void(const QString& config)> preparar;
+    std::function<void(QMainWindow*)> exibir;
+};
+
+const QString kEndereco = QStringLiteral("03f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0a");
+
+void escrever(const QString& caminho, const QByteArray& conteudo) {
+    QDir().mkpath(QFileInfo(caminho).path());
+    QFile arquivo(caminho);
+    if (arquivo.open(QIODevice::WriteOnly)) arquivo.write(conteudo);
+}
+
+// Every building block on one screen, to judge them side by side in both schemes.
+void exibirComponentes(QMainWindow* janela) {
+    QLineEdit* nome = ui::Entrada(QStringLiteral("entradaNome"), QStringLiteral("Ex: Minha carteira"));
+    QLineEdit* senha = ui::EntradaSenha(QStringLiteral("entradaSenha"), QStringLiteral("Senha (mín. 8 caracteres)"));
+    senha->setText(QStringLiteral("segredo123"));
+    QPlainTextEdit* palavras =
+        ui::EntradaMultilinha(QStringLiteral("entradaPalavras"), QStringLiteral("Digite as 12 palavras..."), 2);
+    QComboBox* contato = ui::Selecao(QStringLiteral("selecaoContato"), {QStringLiteral("Ana"), QStringLiteral("Bia")});
+    auto* vinculo = new ui::VinculoTexto(QStringLiteral("⏳  Bloco #128.402 · 3 validadores"), janela);
+
+    QWidget* formas = ui::Horizontal({
+        ui::CriarLogoVobrix(28), ui::CriarLogoVobrix(36), ui::CriarLogoVobrix(42),
+        new ui::Circulo(ui::CorTema(u"primary"), 28), new ui::Circulo(ui::CorTema(u"warning"), 28),
+        new ui::TextoPintado(QStringLiteral("1.0000 VBX"), QColor(0x10, 0xB9, 0x81), 22, true),
+    });
+
+    QWidget* formulario = ui::Vertical({
+        ui::Rotulo(QStringLiteral("🧩  Componentes"), {.tamanho = ui::TamanhoTexto::Titulo, .negrito = true}),
+        ui::RotuloDe(QStringLiteral("Nome da carteira:"), nome),
+        nome,
+        senha,
+        palavras,
+        ui::Grade(2, {contato, ui::Entrada(QStringLiteral("entradaValor"), QStringLiteral("0,00000000"))}),
+        ui::Horizontal({ui::Botao(QStringLiteral("Cancelar"), QStringLiteral("botaoCancelar"), {}),
+                        ui::Botao(QStringLiteral("🗑️  Apagar"), QStringLiteral("botaoApagar"), {}, ui::Importancia::Perigo),
+                        ui::Espacador,
+                        ui::Botao(QStringLiteral("🚀  Confirmar"), QStringLiteral("botaoConfirmar"), {},
+                                  ui::Importancia::Alta)}),
+        ui::Separador(),
+        ui::RotuloVinculado(vinculo, {.corTema = "success"}),
+        ui::Rotulo(QStringLiteral("⚠️  Guarde suas palavras em local seguro; sem elas não há como recuperar a "
+                                  "carteira."),
+                   {.quebra = true, .corTema = "warning"}),
+        ui::Rotulo(QStringLiteral("❌  Endereço inválido"), {.italico = true, .corTema = "error"}),
+        ui::Rotulo(kEndereco, {.tamanho = ui::TamanhoTexto::Ajuda, .monoespacado = true, .quebra = true}),
+        formas,
+    });
+
+    QWidget* cartao = ui::CriarCryptoCard(kEndereco, QStringLiteral("1.234,5678 VBX"),
+                                          QStringLiteral("123456780000 tovrel"), janela, [] {}, [] {});
+    QWidget* tela = ui::ComMargem(ui::RolagemVertical(
+        ui::GradeAdaptativa(2, {ui::Vertical({cartao}), ui::CriarCardCustomizado(formulario)})));
+    tela->setObjectName(QStringLiteral("telaComponentes"));
+    ui::TrocarTela(janela, tela);
+}
+
+std::vector<Tela> telas() {
+    return {
+        {"inicial-sem-carteira", [](const QString&) {}, ui::ExibirTelaInicial},
+        {"inicial-com-carteira",
+         [](const QString& config) {
+             escrever(config + QStringLiteral("/moeda_wallet/carteira_03f1e2.dat"), "{}");
+             escrever(config + QStringLiteral("/moeda_wallet/carteira_02a1b2.dat"), "{}");
+         },
+         ui::ExibirTelaInicial},
+        {"componentes", [](const QString&) {}, exibirComponentes},
+    };
+}
+
+void processar() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+bool salvar(const QImage& imagem, const QString& caminho) {
+    if (!imagem.save(caminho, "PNG")) {
+        QTextStream(stderr) << "vobrix-screenshots: não foi possível gravar " << caminho << '\n';
+        return false;
+    }
+    QTextStream(stdout) << caminho << '\n';
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const QString destino = args.size() > 1 ? args.at(1) : QStringLiteral("capturas");
+    if (!QDir().mkpath(destino)) {
+        QTextStream(stderr) << "vobrix-screenshots: não foi possível criar " << destino << '\n';
+        return 1;
+    }
+    ui::PrepararAplicacao(app);
+
+    bool tudoCerto = true;
+    for (const Tela& tela : telas()) {
+        for (const char* esquema : {"dark", "light"}) {
+            for (const bool movel : {false, true}) {
+                QTemporaryDir perfil;
+                const QString config = perfil.path() + QStringLiteral("/config");
+                QDir().mkpath(config);
+                qputenv("HOME", perfil.path().toLocal8Bit());
+                qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+                tela.preparar(config);
+
+                ui::DefinirTema(&app, QString::fromLatin1(esquema));
+                ui::DefinirDispositivoMovel(movel);
+                QMainWindow janela;
+                janela.setWindowTitle(QString::fromUtf8(ui::kTituloJanela));
+                janela.resize(movel ? QSize(390, 844) : QSize(ui::kLarguraJanela, ui::kAlturaJanela));
+                tela.exibir(&janela);
+                janela.show();
+                processar();
+
+                const QString base = QStringLiteral("%1/%2-%3-%4")
+                                         .arg(destino, QString::fromLatin1(tela.nome), QString::fromLatin1(esquema),
+                                              movel ? QStringLiteral("celular") : QStringLiteral("desktop"));
+                tudoCerto = salvar(janela.grab().toImage(), base + QStringLiteral(".png")) && tudoCerto;
+
+                if (!movel && std::string_view(tela.nome) == "componentes") {
+                    // The dialogs, in the same scheme.
+                    QMessageBox* caixa = ui::MostrarConfirmacao(&janela, QStringLiteral("Confirmar Transação"),
+                                                                QStringLiteral("Enviar 12,5 VBX para 02a1b2c3...?"),
+                                                                [](bool) {});
+                    processar();
+                    tudoCerto = salvar(caixa->grab().toImage(), base + QStringLiteral("-confirmacao.png")) && tudoCerto;
+                    caixa->done(QMessageBox::No);
+                    caixa = ui::MostrarErro(&janela, QStringLiteral("❌  Saldo insuficiente para valor + taxa."));
+                    processar();
+                    tudoCerto = salvar(caixa->grab().toImage(), base + QStringLiteral("-erro.png")) && tudoCerto;
+                    caixa->done(QMessageBox::Ok);
+                }
+                ui::DefinirDispositivoMovel(false);
+            }
+        }
+    }
+    return tudoCerto ? 0 : 1;
+}

@@ -1,0 +1,329 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "qt_apoio.h"
+#include "ui/components.h"
+#include "ui/theme.h"
+
+namespace {
+
+const QString kEndereco66 = QStringLiteral("02a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f9a");
+
+class ComponentesTeste : public ::testing::Test {
+protected:
+    void SetUp() override { ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark")); }
+    void TearDown() override {
+        // A dialog a failed check left open must not answer the next test.
+        for (const char* n : {ui::kDialogoErro, ui::kDialogoInformacao, ui::kDialogoConfirmacao}) {
+            while (apoio::ResponderDialogo(n, QMessageBox::Ok) || apoio::ResponderDialogo(n, QMessageBox::No)) {
+            }
+        }
+        ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark"));
+    }
+
+    apoio::PerfilTemporario perfil;
+};
+
+TEST(EncurtarEndereco, KeepsUpTo16CharactersAndShortensLongerOnes) {
+    const struct {
+        QString entrada;
+        QString esperado;
+    } casos[] = {
+        {QString(), QString()},
+        {QStringLiteral("0123456789abcdef"), QStringLiteral("0123456789abcdef")},
+        {QStringLiteral("0123456789abcdefg"), QStringLiteral("01234567...9abcdefg")},
+        {kEndereco66, QStringLiteral("02a1b2c3...6d7e8f9a")},
+    };
+    for (const auto& caso : casos) {
+        EXPECT_EQ(ui::EncurtarEndereco(caso.entrada), caso.esperado) << caso.entrada.toStdString();
+    }
+}
+
+struct CartaoNaJanela {
+    QMainWindow janela;
+    int enviar = 0;
+    int receber = 0;
+
+    explicit CartaoNaJanela(const QString& endereco) {
+        ui::TrocarTela(&janela, ui::CriarCryptoCard(endereco, QStringLiteral("12.5000 VBX"),
+                                                    QStringLiteral("1250000000 tovrel"), &janela,
+                                                    [this] { ++enviar; }, [this] { ++receber; }));
+        janela.resize(1020, 680);
+        janela.show();
+    }
+    QWidget* cartao() const { return janela.centralWidget(); }
+};
+
+TEST_F(ComponentesTeste, BalanceCardShowsTheShortAddressAndCopiesTheWholeOne) {
+    CartaoNaJanela c(kEndereco66);
+    const auto* curto = apoio::Achar<QLabel>(c.cartao(), QStringLiteral("rotuloEnderecoCurto"));
+    ASSERT_NE(curto, nullptr);
+    EXPECT_EQ(curto->text(), QStringLiteral("02a1b2c3...6d7e8f9a"));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
+    auto* copiar = apoio::Achar<QPushButton>(c.cartao(), QStringLiteral("botaoCopiarEndereco"));
+    ASSERT_NE(copiar, nullptr);
+    EXPECT_EQ(copiar->text(), QStringLiteral("📋 Copiar"));
+    copiar->click();
+
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), kEndereco66);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().size(), 66);
+    QMessageBox* dialogo = apoio::DialogoAberto(ui::kDialogoInformacao);
+    ASSERT_NE(dialogo, nullptr);
+    EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Copiado"));
+    EXPECT_EQ(dialogo->text(), QStringLiteral("Chave pública copiada para a área de transferência!"));
+    EXPECT_EQ(dialogo->parentWidget(), &c.janela);
+    EXPECT_EQ(dialogo->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(apoio::ResponderDialogo(ui::kDialogoInformacao, QMessageBox::Ok));
+    EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoInformacao), nullptr);
+}
+
+TEST_F(ComponentesTeste, BalanceCardButtonsRunTheirActions) {
+    CartaoNaJanela c(kEndereco66);
+    auto* enviar = apoio::Achar<QPushButton>(c.cartao(), QStringLiteral("botaoEnviarVobrix"));
+    auto* receber = apoio::Achar<QPushButton>(c.cartao(), QStringLiteral("botaoReceberFundos"));
+    ASSERT_NE(enviar, nullptr);
+    ASSERT_NE(receber, nullptr);
+    EXPECT_EQ(enviar->text(), QString::fromUtf8("\u2197\uFE0F  Enviar Vobrix"));
+    EXPECT_EQ(receber->text(), QString::fromUtf8("\u2199\uFE0F  Receber Fundos"));
+    EXPECT_EQ(enviar->property("importancia").toString(), QStringLiteral("alta"));
+    EXPECT_EQ(receber->property("importancia").toString(), QStringLiteral("padrao"));
+    enviar->click();
+    EXPECT_EQ(c.enviar, 1);
+    EXPECT_EQ(c.receber, 0);
+    receber->click();
+    EXPECT_EQ(c.receber, 1);
+    // Landscape window: the two cells side by side, equally wide.
+    EXPECT_EQ(enviar->y(), receber->y());
+    EXPECT_LT(enviar->x(), receber->x());
+    EXPECT_EQ(enviar->width(), receber->width());
+}
+
+// The fill is chosen by the scheme name when the card is built and kept afterwards.
+TEST_F(ComponentesTeste, BalanceCardFillFollowsTheSchemeNameAtBuildTime) {
+    const struct {
+        QString tema;
+        QColor fundo;
+    } casos[] = {
+        {QStringLiteral("light"), QColor(0xEE, 0xF2, 0xF6)},
+        {QStringLiteral("dark"), QColor(0x0C, 0x10, 0x24)},
+        {QStringLiteral("azul"), QColor(0x0C, 0x10, 0x24)},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.tema.toStdString());
+        ui::DefinirTema(apoio::Aplicacao(), caso.tema);
+        CartaoNaJanela c(kEndereco66);
+        QWidget* cartao = c.cartao();
+        // Inside the outline, in the padding left of the content.
+        const QPoint dentro(5, cartao->height() / 2);
+        EXPECT_EQ(apoio::Renderizar(cartao).pixelColor(dentro), caso.fundo);
+
+        ui::AlternarTema(apoio::Aplicacao());
+        EXPECT_EQ(apoio::Renderizar(cartao).pixelColor(dentro), caso.fundo);
+    }
+}
+
+TEST_F(ComponentesTeste, PlainCardTakesTheInputBackgroundInForceWhenBuilt) {
+    for (const auto& [tema, esperado] : {std::pair{QStringLiteral("dark"), QColor(12, 16, 32)},
+                                         std::pair{QStringLiteral("light"), QColor(255, 255, 255)}}) {
+        ui::DefinirTema(apoio::Aplicacao(), tema);
+        QWidget* card = ui::CriarCardCustomizado(ui::Rotulo(QStringLiteral("conteúdo")));
+        card->resize(200, 80);
+        EXPECT_EQ(apoio::Renderizar(card).pixelColor(5, 40), esperado) << tema.toStdString();
+        const QImage outra = apoio::Renderizar(ui::CriarCardCustomizado(ui::Rotulo(QStringLiteral("x")),
+                                                                         QColor(0x12, 0x34, 0x56)));
+        EXPECT_EQ(outra.pixelColor(5, outra.height() / 2), QColor(0x12, 0x34, 0x56));
+        delete card;
+    }
+}
+
+TEST_F(ComponentesTeste, LogoIsAGreenSquareOfTheAskedSizeWithADarkInitial) {
+    for (const double lado : {28.0, 56.0}) {
+        std::unique_ptr<QWidget> logo(ui::CriarLogoVobrix(lado));
+        const QImage imagem = apoio::Renderizar(logo.get());
+        EXPECT_EQ(logo->size(), QSize(static_cast<int>(lado), static_cast<int>(lado)));
+        EXPECT_EQ(imagem.pixelColor(static_cast<int>(lado / 2), 1), QColor(0x10, 0xB9, 0x81));
+        // Rounded: the very corner is not painted.
+        EXPECT_EQ(imagem.pixelColor(0, 0).alpha(), 0);
+        int escuros = 0;
+        for (int y = 0; y < imagem.height(); ++y) {
+            for (int x = 0; x < imagem.width(); ++x) escuros += imagem.pixelColor(x, y) == QColor(0x06, 0x08, 0x10);
+        }
+        EXPECT_GT(escuros, 0) << "the letter is missing at size " << lado;
+    }
+}
+
+// Every field of a screen can be reached with Tab and says what it is.
+TEST_F(ComponentesTeste, FieldsAreNamedAndReachableByKeyboard) {
+    QMainWindow janela;
+    QLineEdit* nome = ui::Entrada(QStringLiteral("entradaNome"), QStringLiteral("Ex: Minha carteira"));
+    QLineEdit* senha = ui::EntradaSenha(QStringLiteral("entradaSenha"), QStringLiteral("Senha"));
+    QPlainTextEdit* palavras = ui::EntradaMultilinha(QStringLiteral("entradaPalavras"), QStringLiteral("12 palavras"));
+    QComboBox* contato = ui::Selecao(QStringLiteral("selecaoContato"), {QStringLiteral("Ana"), QStringLiteral("Bia")});
+    QPushButton* salvar = ui::Botao(QStringLiteral("💾  Salvar"), QStringLiteral("botaoSalvar"), {}, ui::Importancia::Alta);
+    QLabel* rotuloNome = ui::RotuloDe(QStringLiteral("Nome da carteira:"), nome);
+    ui::TrocarTela(&janela, ui::Vertical({rotuloNome, nome, senha, palavras, contato, salvar}));
+    janela.resize(500, 500);
+    janela.show();
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+
+    EXPECT_EQ(rotuloNome->buddy(), nome);
+    const struct {
+        QWidget* campo;
+        QString nomeAcessivel;
+    } esperados[] = {
+        {nome, QStringLiteral("Nome da carteira")},
+        {senha, QStringLiteral("Senha")},
+        {palavras, QStringLiteral("12 palavras")},
+        {contato, QStringLiteral("(Select one)")},
+        {salvar, QStringLiteral("💾  Salvar")},
+    };
+    nome->setFocus();
+    for (const auto& e : esperados) {
+        SCOPED_TRACE(e.campo->objectName().toStdString());
+        EXPECT_FALSE(e.campo->objectName().isEmpty());
+        EXPECT_EQ(e.campo->accessibleName(), e.nomeAcessivel);
+        EXPECT_EQ(QApplication::focusWidget(), e.campo);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), nome) << "Tab goes round to the first field again";
+
+    // A multi-line entry lets Tab move on instead of typing it.
+    EXPECT_EQ(palavras->toPlainText(), QString());
+    EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(ComponentesTeste, SelectStartsOnItsPlaceholderAndReportsTheChoice) {
+    std::vector<QString> escolhas;
+    std::unique_ptr<QComboBox> selecao(ui::Selecao(QStringLiteral("selecaoRede"),
+                                                   {QStringLiteral("Mainnet"), QStringLiteral("Devnet")},
+                                                   [&](const QString& t) { escolhas.push_back(t); }));
+    EXPECT_EQ(selecao->currentIndex(), -1);
+    EXPECT_EQ(selecao->placeholderText(), QStringLiteral("(Select one)"));
+    selecao->setCurrentIndex(1);
+    selecao->setCurrentIndex(0);
+    EXPECT_EQ(escolhas, (std::vector<QString>{QStringLiteral("Devnet"), QStringLiteral("Mainnet")}));
+}
+
+TEST_F(ComponentesTeste, ConfirmationAnswersOnceWithTheButtonChosen) {
+    const struct {
+        const char* caso;
+        std::function<void(QMessageBox*)> responder;
+        bool esperado;
+    } casos[] = {
+        {"Sim", [](QMessageBox* c) { c->button(QMessageBox::Yes)->click(); }, true},
+        {"Não", [](QMessageBox* c) { c->button(QMessageBox::No)->click(); }, false},
+        {"Escape", [](QMessageBox* c) { QTest::keyClick(c, Qt::Key_Escape); }, false},
+        {"Enter", [](QMessageBox* c) { QTest::keyClick(c, Qt::Key_Return); }, false},
+        {"fechar", [](QMessageBox* c) { c->close(); }, false},
+    };
+    QMainWindow janela;
+    janela.show();
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        std::vector<bool> respostas;
+        ui::MostrarConfirmacao(&janela, QStringLiteral("Confirmar envio"), QStringLiteral("Enviar 1 VBX?"),
+                               [&](bool sim) { respostas.push_back(sim); });
+        QMessageBox* caixa = apoio::DialogoAberto(ui::kDialogoConfirmacao);
+        ASSERT_NE(caixa, nullptr);
+        EXPECT_EQ(caixa->button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Sim"));
+        EXPECT_EQ(caixa->button(QMessageBox::No)->text().remove(u'&'), QStringLiteral("Não"));
+        QPointer<QMessageBox> guarda(caixa);
+        caso.responder(caixa);
+        EXPECT_TRUE(apoio::EsperarAte([&] { return guarda.isNull(); })) << "the box deletes itself";
+        EXPECT_EQ(respostas, std::vector<bool>{caso.esperado});
+    }
+}
+
+TEST_F(ComponentesTeste, ConfirmationNeverAnswersWhenItsWindowIsGone) {
+    int respostas = 0;
+    auto* janela = new QMainWindow;
+    janela->show();
+    ui::MostrarConfirmacao(janela, QStringLiteral("Sair"), QStringLiteral("Sair?"), [&](bool) { ++respostas; });
+    ASSERT_NE(apoio::DialogoAberto(ui::kDialogoConfirmacao), nullptr);
+    delete janela;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoConfirmacao), nullptr);
+    EXPECT_EQ(respostas, 0);
+}
+
+TEST_F(ComponentesTeste, ErrorDialogShowsTheMessageAsPlainText) {
+    QMainWindow janela;
+    janela.show();
+    const QString resposta = QStringLiteral("<b>saldo insuficiente</b>");
+    ui::MostrarErro(&janela, vobrix::Erro(resposta.toStdString()));
+    QMessageBox* caixa = apoio::DialogoAberto(ui::kDialogoErro);
+    ASSERT_NE(caixa, nullptr);
+    EXPECT_EQ(caixa->windowTitle(), QStringLiteral("Erro"));
+    EXPECT_EQ(caixa->text(), resposta);
+    EXPECT_EQ(caixa->textFormat(), Qt::PlainText);
+    EXPECT_EQ(caixa->button(QMessageBox::Ok)->text().remove(u'&'), QStringLiteral("OK"));
+    EXPECT_TRUE(apoio::ResponderDialogo(ui::kDialogoErro, QMessageBox::Ok));
+}
+
+TEST_F(ComponentesTeste, BoundLabelFollowsItsBindingWhileBothLive) {
+    ui::VinculoTexto vinculo(QStringLiteral("Sincronizando..."));
+    QSignalSpy mudancas(&vinculo, &ui::VinculoTexto::mudou);
+    std::unique_ptr<QLabel> rotulo(ui::RotuloVinculado(&vinculo));
+    EXPECT_EQ(rotulo->text(), QStringLiteral("Sincronizando..."));
+    vinculo.definir(QStringLiteral("Bloco 42"));
+    EXPECT_EQ(rotulo->text(), QStringLiteral("Bloco 42"));
+    vinculo.definir(QStringLiteral("Bloco 42"));
+    EXPECT_EQ(mudancas.count(), 1);
+    rotulo.reset();
+    vinculo.definir(QStringLiteral("Bloco 43"));  // must not reach the deleted label
+    EXPECT_EQ(mudancas.count(), 2);
+}
+
+TEST_F(ComponentesTeste, AdaptiveGridTurnsColumnsIntoRowsInAPortraitWindow) {
+    for (const auto& [tamanho, lado_a_lado] : {std::pair{QSize(1020, 680), true}, std::pair{QSize(390, 800), false}}) {
+        QMainWindow janela;
+        QPushButton* a = ui::Botao(QStringLiteral("A"), QStringLiteral("botaoA"), {});
+        QPushButton* b = ui::Botao(QStringLiteral("B"), QStringLiteral("botaoB"), {});
+        ui::TrocarTela(&janela, ui::GradeAdaptativa(2, {a, b}));
+        janela.resize(tamanho);
+        janela.show();
+        ASSERT_TRUE(apoio::EsperarAte([&] {
+            return lado_a_lado ? (a->y() == b->y() && a->x() < b->x()) : (a->x() == b->x() && a->y() < b->y());
+        })) << tamanho.width() << "x" << tamanho.height() << ": a=" << a->x() << "," << a->y() << " b=" << b->x()
+            << "," << b->y();
+    }
+}
+
+TEST_F(ComponentesTeste, BoxesPackAtTheStartUnlessToldOtherwise) {
+    QMainWindow janela;
+    QLabel* rotulo = ui::Rotulo(QStringLiteral("Endereço:"));
+    QPushButton* junto = ui::Botao(QStringLiteral("Junto"), QStringLiteral("botaoJunto"), {});
+    QPushButton* fim = ui::Botao(QStringLiteral("Fim"), QStringLiteral("botaoFim"), {});
+    QLineEdit* cresce = ui::Entrada(QStringLiteral("entradaCresce"));
+    QWidget* linha1 = ui::Horizontal({rotulo, junto});
+    QWidget* linha2 = ui::Horizontal({ui::Rotulo(QStringLiteral("x")), ui::Espacador, fim});
+    QWidget* linha3 = ui::Horizontal({cresce, nullptr});
+    ui::TrocarTela(&janela, ui::Vertical({linha1, linha2, linha3}));
+    janela.resize(600, 300);
+    janela.show();
+    QCoreApplication::processEvents();
+    const int largura = janela.centralWidget()->width();
+    EXPECT_LT(junto->geometry().right(), largura / 2);
+    EXPECT_EQ(junto->x(), rotulo->geometry().right() + 1 + ui::TamanhoTema(u"padding"));
+    EXPECT_EQ(fim->geometry().right(), largura - 1);
+    EXPECT_EQ(cresce->width(), largura);
+    // The column packs at the top too.
+    EXPECT_LT(linha3->geometry().bottom(), janela.centralWidget()->height() / 2);
+}
+
+}  // namespace

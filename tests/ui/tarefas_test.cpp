@@ -1,0 +1,107 @@
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "qt_apoio.h"
+#include "ui/components.h"
+#include "ui/tarefas.h"
+
+namespace {
+
+// Lets a test decide when background work may finish.
+class Portao {
+public:
+    void abrir() {
+        const std::lock_guard trava(m_);
+        aberto_ = true;
+        cv_.notify_all();
+    }
+    bool esperar(std::chrono::seconds limite = std::chrono::seconds(10)) {
+        std::unique_lock trava(m_);
+        return cv_.wait_for(trava, limite, [this] { return aberto_; });
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool aberto_ = false;
+};
+
+TEST(Tarefas, ResultIsHandedToTheUiThread) {
+    QLabel contexto;
+    QThread* trabalhou = nullptr;
+    QThread* entregou = nullptr;
+    ui::EmSegundoPlano(
+        &contexto, [] { return QThread::currentThread(); },
+        [&](QThread* t) {
+            trabalhou = t;
+            entregou = QThread::currentThread();
+        });
+    ASSERT_TRUE(apoio::EsperarAte([&] { return entregou != nullptr; }));
+    EXPECT_NE(trabalhou, QCoreApplication::instance()->thread());
+    EXPECT_EQ(entregou, QCoreApplication::instance()->thread());
+}
+
+// The screen is replaced while its request is still running: the late result must be dropped
+// without touching the deleted label (the sanitizer build turns a touch into a failure).
+TEST(Tarefas, LateResultForAReplacedScreenIsDropped) {
+    QMainWindow janela;
+    auto* saldo = new QLabel(QStringLiteral("Carregando..."));
+    ui::TrocarTela(&janela, saldo);
+    janela.show();
+
+    auto portao = std::make_shared<Portao>();
+    std::atomic<bool> terminou = false;
+    bool entregue = false;
+    ui::EmSegundoPlano(
+        saldo,
+        [portao, &terminou] {
+            portao->esperar();
+            terminou = true;
+            return std::make_unique<QString>(QStringLiteral("12.0000 VBX"));
+        },
+        [saldo, &entregue](std::unique_ptr<QString> texto) {
+            entregue = true;
+            saldo->setText(*texto);
+        });
+
+    QPointer<QLabel> guarda(saldo);
+    ui::TrocarTela(&janela, new QLabel(QStringLiteral("Outra tela")));
+    ASSERT_TRUE(apoio::EsperarAte([&] { return guarda.isNull(); }));
+
+    portao->abrir();
+    ASSERT_TRUE(ui::PoolSegundoPlano().waitForDone(10000));
+    EXPECT_TRUE(terminou);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(entregue);
+}
+
+// Node requests mostly wait: many of them must be able to wait at the same time even on a
+// two-core machine, or one slow node would hold every other request back.
+TEST(Tarefas, PoolRunsMoreWaitingTasksAtOnceThanThereAreCores) {
+    constexpr int kTarefas = 8;
+    std::atomic<int> comecaram = 0;
+    std::atomic<int> viramTodas = 0;
+    auto todas = std::make_shared<Portao>();
+    for (int i = 0; i < kTarefas; ++i) {
+        ui::EmSegundoPlano([&, todas] {
+            if (++comecaram == kTarefas) todas->abrir();
+            if (todas->esperar(std::chrono::seconds(5))) ++viramTodas;
+        });
+    }
+    ASSERT_TRUE(ui::PoolSegundoPlano().waitForDone(20000));
+    EXPECT_EQ(viramTodas, kTarefas);
+}
+
+}  // namespace
