@@ -73,7 +73,8 @@ void exibirComponentes(QMainWindow* janela) {
                                   "carteira."),
                    {.quebra = true, .corTema = "warning"}),
         ui::Rotulo(QStringLiteral("❌  Endereço inválido"), {.italico = true, .corTema = "error"}),
-        ui::Rotulo(kEndereco, {.tamanho = ui::TamanhoTexto::Ajuda, .monoespacado = true, .quebra = true}),
+        ui::Rotulo(QStringLiteral("Chave: ") + ui::EncurtarEndereco(kEndereco),
+                   {.tamanho = ui::TamanhoTexto::Ajuda, .monoespacado = true, .selecionavel = true}),
         formas,
     });
 

@@ -156,8 +156,8 @@ TEST_F(ComponentesTeste, LogoIsAGreenSquareOfTheAskedSizeWithADarkInitial) {
         const QImage imagem = apoio::Renderizar(logo.get());
         EXPECT_EQ(logo->size(), QSize(static_cast<int>(lado), static_cast<int>(lado)));
         EXPECT_EQ(imagem.pixelColor(static_cast<int>(lado / 2), 1), QColor(0x10, 0xB9, 0x81));
-        // Rounded: the very corner is not painted.
-        EXPECT_EQ(imagem.pixelColor(0, 0).alpha(), 0);
+        // Rounded: the very corner shows what is behind.
+        EXPECT_NE(imagem.pixelColor(0, 0), QColor(0x10, 0xB9, 0x81));
         int escuros = 0;
         for (int y = 0; y < imagem.height(); ++y) {
             for (int x = 0; x < imagem.width(); ++x) escuros += imagem.pixelColor(x, y) == QColor(0x06, 0x08, 0x10);

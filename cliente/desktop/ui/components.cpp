@@ -71,6 +71,22 @@ public:
     }
     [[nodiscard]] Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
     [[nodiscard]] QSize sizeHint() const override { return total(&QLayoutItem::sizeHint); }
+
+    // Wrapped labels need more lines in a narrow cell: the height follows the width.
+    [[nodiscard]] bool hasHeightForWidth() const override {
+        return std::any_of(itens_.begin(), itens_.end(), [](const QLayoutItem* i) { return i->hasHeightForWidth(); });
+    }
+    [[nodiscard]] int heightForWidth(int largura) const override {
+        const auto [colunas, linhas] = grade();
+        const QMargins m = contentsMargins();
+        const int esp = spacing();
+        const int celula = (largura - m.left() - m.right() - (colunas - 1) * esp) / colunas;
+        int altura = 0;
+        for (const QLayoutItem* item : itens_) {
+            altura = std::max(altura, item->hasHeightForWidth() ? item->heightForWidth(celula) : item->sizeHint().height());
+        }
+        return linhas * altura + (linhas - 1) * esp + m.top() + m.bottom();
+    }
     [[nodiscard]] QSize minimumSize() const override { return total(&QLayoutItem::minimumSize); }
 
     void setGeometry(const QRect& area) override {
@@ -122,6 +138,22 @@ private:
     QList<QLayoutItem*> itens_;
     int quantas_;
     bool retratoAnterior_ = false;
+};
+
+// A multi-line entry as tall as the lines it should show, not Qt's fixed default.
+class EditorLinhas final : public QPlainTextEdit {
+public:
+    explicit EditorLinhas(int linhas) : linhas_(linhas) {}
+    [[nodiscard]] QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        const int altura = linhas_ * fontMetrics().lineSpacing() +
+                           2 * static_cast<int>(document()->documentMargin()) + m.top() + m.bottom();
+        return {QPlainTextEdit::sizeHint().width(), altura};
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    int linhas_;
 };
 
 QString semAtalho(QString texto) { return texto.remove(u'&'); }
@@ -406,14 +438,12 @@ QLineEdit* EntradaSenha(const QString& nomeObjeto, const QString& placeholder) {
 }
 
 QPlainTextEdit* EntradaMultilinha(const QString& nomeObjeto, const QString& placeholder, int linhasVisiveis) {
-    auto* entrada = new QPlainTextEdit;
+    auto* entrada = new EditorLinhas(std::max(1, linhasVisiveis));
     entrada->setPlaceholderText(placeholder);
     entrada->setTabChangesFocus(true);
+    // Grows when a layout offers room, but does not claim the leftover space of a column.
+    entrada->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     acessivel(entrada, nomeObjeto, placeholder);
-    const QFontMetrics m(entrada->font());
-    const QMargins margens = entrada->contentsMargins();
-    entrada->setMinimumHeight(std::max(1, linhasVisiveis) * m.lineSpacing() + margens.top() + margens.bottom() +
-                              2 * static_cast<int>(entrada->document()->documentMargin()) + 16);
     return entrada;
 }
 
