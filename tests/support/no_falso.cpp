@@ -83,6 +83,7 @@ NoFalso::NoFalso(bool manterConexoes) : impl_(std::make_unique<Impl>()) {
     s.new_task_queue = [] { return new httplib::ThreadPool(32); };
     s.set_keep_alive_max_count(manterConexoes ? 1000 : 1);
     s.set_keep_alive_timeout(1);
+    s.set_tcp_nodelay(true);  // else a reused connection waits ~40 ms for a delayed ACK
     auto atender = [this](const httplib::Request& req, httplib::Response& res) { impl_->atender(req, res); };
     s.Get(".*", atender);
     s.Post(".*", atender);

@@ -403,6 +403,9 @@ Resultado<int> NoSimulado::Iniciar() {
     // screens); httplib holds a thread per open connection.
     s.new_task_queue = [] { return new httplib::ThreadPool(32); };
     s.set_keep_alive_max_count(i.config.manterConexoes ? 1000 : 1);
+    // httplib writes headers and body separately; with Nagle's algorithm on, a reused
+    // connection waits for the client's delayed ACK (about 40 ms) between the two.
+    s.set_tcp_nodelay(true);
     s.set_payload_max_length(1024 * 1024);
     auto atender = [this](const httplib::Request& req, httplib::Response& res) {
         Resposta r = Atender(req.method, req.path, req.body);
