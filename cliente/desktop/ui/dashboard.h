@@ -1,0 +1,73 @@
+#pragma once
+// The signed-in frame: navigation around one section at a time, the four live texts and the
+// status poll that keeps them current.
+//
+// Sections are built fresh at every render by the builder registered for their identifier.
+// A builder that wants another section stores its identifier in `secaoAtual` and calls
+// `renderizarConteudo` (both handed to it by the frame); the old section is deleted once
+// control is back in the event loop, so a section's own button may do this.
+//
+// UI thread only, except where said otherwise.
+
+#include <QMainWindow>
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include "wallet/chaves.h"
+
+namespace ui {
+
+class VinculoTexto;
+
+struct ItemSidebar {
+    QString ID;
+    QString Icone;
+    QString Label;
+};
+
+// The seven navigation entries, in sidebar order.
+[[nodiscard]] const std::vector<ItemSidebar>& itensSidebar();
+
+// Opens the frame for `chave` in `janela`, on the home section, and starts its status poll.
+// `nomeArquivo` is the wallet file as the calling screen knows it (shown by the settings).
+void ExibirDashboard(QMainWindow* janela, const wallet::ChavePrivada& chave, const QString& nomeArquivo);
+
+// The desktop sidebar: brand, one button per entry (the current one highlighted), the theme
+// button and the node status line as it was when the frame last rendered.
+[[nodiscard]] QWidget* CriarSidebar(const std::vector<ItemSidebar>& itens, const QString& currentId,
+                                    std::function<void(const QString&)> onSelect,
+                                    std::function<void()> onToggleTheme, const QString& statusText);
+
+// The home section: balance card, live chain line and a refresh of the balance.
+[[nodiscard]] QWidget* CriarAbaInicio(VinculoTexto* bindSaldo, VinculoTexto* bindSaldoBase, const QString& endereco,
+                                      QMainWindow* janela, QString& secaoAtual,
+                                      std::function<void()>& renderizarConteudo, VinculoTexto* bindInfoBloco);
+
+// --- Status poll ---------------------------------------------------------------------------
+
+// What one poll of the node turns into, for the frame's live texts. Empty optionals mean the
+// query failed and the text keeps its value.
+struct TextosStatus {
+    std::optional<QString> saldo;       // "%.4f VBX" or "Offline"
+    std::optional<QString> saldoBase;   // "%d tovrel"
+    QString statusRede;                 // "🟢 Online | Bloco #%d" or "🔴 Nó Inacessível"
+    std::optional<QString> infoBloco;   // "Bloco: #%d  •  Tick: %s  •  Hash: %s"
+};
+
+// Queries the node for `endereco` (account, then chain info) and words the answers.
+// Any thread.
+[[nodiscard]] TextosStatus ConsultarStatus(const std::string& endereco);
+
+// The time between the end of one poll and the start of the next (3 s); tests shorten it.
+void DefinirIntervaloStatus(std::chrono::milliseconds intervalo);
+
+// How many status polls are running in the process (one per open frame, for a moment more
+// while a replaced frame's poll finishes its last request). Any thread.
+[[nodiscard]] int PollsAtivos();
+
+}  // namespace ui

@@ -1,0 +1,61 @@
+// The home section: balance card, network telemetry and a manual refresh of the balance.
+
+#include <QApplication>
+
+#include "network/api_cliente.h"
+#include "ui/components.h"
+#include "ui/dashboard.h"
+#include "ui/tarefas.h"
+#include "ui/theme.h"
+
+namespace ui {
+
+QWidget* CriarAbaInicio(VinculoTexto* bindSaldo, VinculoTexto* bindSaldoBase, const QString& endereco,
+                        QMainWindow* janela, QString& secaoAtual, std::function<void()>& renderizarConteudo,
+                        VinculoTexto* bindInfoBloco) {
+    auto irPara = [&secaoAtual, &renderizarConteudo](const QString& id) {
+        return [&secaoAtual, &renderizarConteudo, id] {
+            secaoAtual = id;
+            renderizarConteudo();
+        };
+    };
+    QWidget* cartaoSaldo = CriarCryptoCard(endereco, bindSaldo->valor(), bindSaldoBase->valor(), janela,
+                                           irPara(QStringLiteral("enviar")), irPara(QStringLiteral("receber")));
+
+    QLabel* linhaBloco = RotuloVinculado(bindInfoBloco, {.monoespacado = true});
+    linhaBloco->setObjectName(QStringLiteral("rotuloInfoBloco"));
+
+    // The refresh writes the frame's shared texts, so it is tied to them rather than to this
+    // section: a reply that comes after the user moved on still updates the balance.
+    auto* atualizar = Botao(QStringLiteral("🔄  Atualizar Agora"), QStringLiteral("botaoAtualizarAgora"),
+                            [bindSaldo, bindSaldoBase, endereco = endereco.toStdString()] {
+                                EmSegundoPlano(
+                                    bindSaldo, [endereco] { return network::ObterConta(endereco); },
+                                    [bindSaldo, bindSaldoBase](vobrix::Resultado<network::InfoConta> conta) {
+                                        if (!conta) return;
+                                        bindSaldo->definir(QString::asprintf("%.4f VBX", conta->SaldoMoeda));
+                                        bindSaldoBase->definir(
+                                            QStringLiteral("%1 tovrel (subunidades)").arg(conta->Saldo));
+                                    });
+                            });
+
+    const QColor preenchimento = temaAtual() == u"light" ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x0C, 0x10, 0x22);
+    QWidget* telemetria = CriarCardCustomizado(
+        Vertical({
+            Rotulo(QStringLiteral("⚡ Telemetria da Rede em Tempo Real"), {.negrito = true}),
+            Separador(),
+            linhaBloco,
+            Rotulo(QStringLiteral("Consenso: Proof of History (PoH) + Proof of Stake (PoS)")),
+            Rotulo(QStringLiteral("Mecanismo de Taxa: EIP-1559 Dinâmico com Queima Deflacionária")),
+            Rotulo(QString()),
+            atualizar,
+        }),
+        preenchimento);
+    telemetria->setObjectName(QStringLiteral("cardTelemetria"));
+
+    QWidget* secao = RolagemVertical(ComMargem(Vertical({cartaoSaldo, Rotulo(QString()), telemetria})));
+    secao->setObjectName(QStringLiteral("abaInicio"));
+    return secao;
+}
+
+}  // namespace ui

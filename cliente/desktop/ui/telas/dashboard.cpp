@@ -1,0 +1,297 @@
+// The signed-in frame: layout, render, navigation and the status poll.
+
+#include "ui/dashboard.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <thread>
+#include <utility>
+
+#include "network/api_cliente.h"
+#include "ui/components.h"
+#include "ui/mobile_nav.h"
+#include "ui/tarefas.h"
+#include "ui/telas.h"
+#include "ui/theme.h"
+
+namespace ui {
+namespace {
+
+std::atomic<int> pollsAtivos{0};
+std::atomic<std::chrono::milliseconds::rep> intervaloStatusMs{3000};
+
+// Holds exactly one widget at a time; a new one replaces the old whole. The old one is
+// deleted later, so the handler of one of its buttons may be what asked for the change.
+class Area final : public QWidget {
+public:
+    explicit Area(const QString& nome) {
+        setObjectName(nome);
+        auto* caixa = new QVBoxLayout(this);
+        caixa->setContentsMargins(0, 0, 0, 0);
+        caixa->setSpacing(0);
+    }
+
+    void trocar(QWidget* novo) {
+        if (atual_ != nullptr) {
+            // Out of the tree at once, so nothing finds the old section any more.
+            atual_->hide();
+            atual_->setParent(nullptr);
+            atual_->deleteLater();
+        }
+        atual_ = novo;
+        layout()->addWidget(novo);
+    }
+
+    [[nodiscard]] QWidget* atual() const { return atual_; }
+
+private:
+    QPointer<QWidget> atual_;
+};
+
+QString encurtarHash(const QString& hash) {
+    const QList<uint> pontos = hash.toUcs4();  // cut by characters, never inside one
+    if (pontos.size() <= 16) return hash;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(pontos.constData()), 16) + QStringLiteral("...");
+}
+
+// The frame itself: the signed-in state lives here, and dies with the frame.
+class QuadroDashboard final : public QWidget {
+public:
+    QuadroDashboard(QMainWindow* janela, const wallet::ChavePrivada& chave, QString nomeArquivo)
+        : janela_(janela),
+          chave_(chave),
+          nomeArquivo_(std::move(nomeArquivo)),
+          endereco_(QString::fromStdString(wallet::ObterEnderecoHexString(chave))),
+          bindSaldo_(new VinculoTexto(QStringLiteral("0.00 VBX"), this)),
+          bindSaldoBase_(new VinculoTexto(QStringLiteral("0 tovrel"), this)),
+          bindStatusRede_(new VinculoTexto(QStringLiteral("Conectando ao nó..."), this)),
+          bindInfoBloco_(new VinculoTexto(QStringLiteral("Sincronizando..."), this)),
+          movel_(EhDispositivoMovel()) {
+        setObjectName(QStringLiteral("telaDashboard"));
+        bindSaldo_->setObjectName(QStringLiteral("bindSaldo"));
+        bindSaldoBase_->setObjectName(QStringLiteral("bindSaldoBase"));
+        bindStatusRede_->setObjectName(QStringLiteral("bindStatusRede"));
+        bindInfoBloco_->setObjectName(QStringLiteral("bindInfoBloco"));
+
+        registrarSecoes();
+        montar();
+        renderizarConteudo_ = [this] { pedirRender(); };
+    }
+
+    ~QuadroDashboard() override {
+        // Wake the poll and let a pool thread wait for its last request, so locking the
+        // wallet never waits on the network.
+        if (poll_.joinable()) {
+            poll_.request_stop();
+            EmSegundoPlano([poll = std::move(poll_)]() mutable { poll.join(); });
+        }
+    }
+
+    void iniciar() {
+        renderizarConteudo_();
+        monitorarStatus();
+    }
+
+private:
+    using Construtor = std::function<QWidget*()>;
+
+    void registrarSecoes() {
+        secoes_ = {
+            {QStringLiteral("dashboard"),
+             [this] {
+                 return CriarAbaInicio(bindSaldo_, bindSaldoBase_, endereco_, janela_, secaoAtual_,
+                                       renderizarConteudo_, bindInfoBloco_);
+             }},
+        };
+    }
+
+    void montar() {
+        areaConteudo_ = new Area(QStringLiteral("areaConteudo"));
+        QWidget* raiz = nullptr;
+        if (movel_) {
+            areaHeader_ = new Area(QStringLiteral("areaHeader"));
+            areaBottomNav_ = new Area(QStringLiteral("areaBottomNav"));
+            raiz = Borda(areaHeader_, areaBottomNav_, nullptr, nullptr, areaConteudo_);
+        } else {
+            areaSidebar_ = new Area(QStringLiteral("areaSidebar"));
+            raiz = Borda(nullptr, nullptr, ComMargem(Horizontal({areaSidebar_})), nullptr, areaConteudo_);
+        }
+        auto* caixa = new QVBoxLayout(this);
+        caixa->setContentsMargins(0, 0, 0, 0);
+        caixa->addWidget(raiz);
+    }
+
+    void pedirRender() {
+        if (QThread::currentThread() == thread()) {
+            renderizar();
+        } else {
+            NaInterface(QPointer<QObject>(this), [this] { renderizar(); });
+        }
+    }
+
+    void renderizar() {
+        const QString status = bindStatusRede_->valor();
+        auto selecionar = [this](const QString& id) {
+            secaoAtual_ = id;
+            renderizarConteudo_();
+        };
+        auto alternarTema = [this] {
+            AlternarTema(qobject_cast<QApplication*>(QCoreApplication::instance()));
+            renderizarConteudo_();
+        };
+        if (movel_) {
+            areaHeader_->trocar(CriarHeaderMobile(status, alternarTema));
+            areaBottomNav_->trocar(CriarBottomNavBar(secaoAtual_, selecionar));
+        } else {
+            areaSidebar_->trocar(CriarSidebar(itensSidebar(), secaoAtual_, selecionar, alternarTema, status));
+        }
+        for (const auto& [id, construir] : secoes_) {
+            if (id == secaoAtual_) {
+                areaConteudo_->trocar(construir());
+                break;
+            }
+        }
+    }
+
+    void monitorarStatus() {
+        QPointer<QObject> guarda(this);
+        poll_ = std::jthread([endereco = endereco_.toStdString(), guarda, this](std::stop_token parar) {
+            ++pollsAtivos;
+            std::mutex m;
+            std::condition_variable_any acordar;
+            while (!parar.stop_requested()) {
+                TextosStatus textos = ConsultarStatus(endereco);
+                if (parar.stop_requested()) break;
+                // `this` is only touched on the UI thread, and only while the guard says the
+                // frame still exists.
+                NaInterface(guarda, [this, textos = std::move(textos)] { aplicar(textos); });
+                std::unique_lock trava(m);
+                acordar.wait_for(trava, parar, std::chrono::milliseconds(intervaloStatusMs.load()),
+                                 [] { return false; });
+            }
+            --pollsAtivos;
+        });
+    }
+
+    void aplicar(const TextosStatus& t) {
+        if (t.saldo) bindSaldo_->definir(*t.saldo);
+        if (t.saldoBase) bindSaldoBase_->definir(*t.saldoBase);
+        bindStatusRede_->definir(t.statusRede);
+        if (t.infoBloco) bindInfoBloco_->definir(*t.infoBloco);
+    }
+
+    QMainWindow* janela_;
+    wallet::ChavePrivada chave_;
+    QString nomeArquivo_;
+    QString endereco_;
+    VinculoTexto* bindSaldo_;
+    VinculoTexto* bindSaldoBase_;
+    VinculoTexto* bindStatusRede_;
+    VinculoTexto* bindInfoBloco_;
+    const bool movel_;
+    QString secaoAtual_ = QStringLiteral("dashboard");
+    std::function<void()> renderizarConteudo_;
+    std::vector<std::pair<QString, Construtor>> secoes_;
+    Area* areaConteudo_ = nullptr;
+    Area* areaSidebar_ = nullptr;
+    Area* areaHeader_ = nullptr;
+    Area* areaBottomNav_ = nullptr;
+    std::jthread poll_;
+};
+
+}  // namespace
+
+const std::vector<ItemSidebar>& itensSidebar() {
+    static const std::vector<ItemSidebar> itens = {
+        {QStringLiteral("dashboard"), QStringLiteral("📊"), QStringLiteral("Visão Geral")},
+        {QStringLiteral("enviar"), QStringLiteral("↗️"), QStringLiteral("Enviar VBX")},
+        {QStringLiteral("receber"), QStringLiteral("↙️"), QStringLiteral("Receber")},
+        {QStringLiteral("historico"), QStringLiteral("📜"), QStringLiteral("Histórico")},
+        {QStringLiteral("validador"), QStringLiteral("🛡️"), QStringLiteral("Validador PoS")},
+        {QStringLiteral("airgap"), QStringLiteral("📴"), QStringLiteral("Air-Gapped")},
+        {QStringLiteral("config"), QStringLiteral("⚙️"), QStringLiteral("Configurações")},
+    };
+    return itens;
+}
+
+void ExibirDashboard(QMainWindow* janela, const wallet::ChavePrivada& chave, const QString& nomeArquivo) {
+    auto* quadro = new QuadroDashboard(janela, chave, nomeArquivo);
+    TrocarTela(janela, quadro);
+    quadro->iniciar();
+}
+
+QWidget* CriarSidebar(const std::vector<ItemSidebar>& itens, const QString& currentId,
+                      std::function<void(const QString&)> onSelect, std::function<void()> onToggleTheme,
+                      const QString& statusText) {
+    const bool clara = temaAtual() == u"light";
+
+    std::vector<Item> botoes;
+    for (const ItemSidebar& item : itens) {
+        botoes.emplace_back(Botao(QStringLiteral("%1  %2").arg(item.Icone, item.Label),
+                                  QStringLiteral("botaoSecao_") + item.ID, [onSelect, id = item.ID] { onSelect(id); },
+                                  item.ID == currentId ? Importancia::Alta : Importancia::Padrao));
+    }
+
+    QLabel* status = Rotulo(statusText, {.monoespacado = true});
+    status->setObjectName(QStringLiteral("rotuloStatusRede"));
+    auto* indicador = new Circulo(QColor(0x10, 0xB9, 0x81), 8);
+    indicador->setFixedSize(8, 8);
+
+    QWidget* coluna = Vertical({
+        Horizontal({CriarLogoVobrix(36),
+                    Vertical({Rotulo(QStringLiteral("Vobrix"), {.negrito = true}),
+                              Rotulo(QStringLiteral("Wallet v1.0"), {.italico = true})}),
+                    Espacador}),
+        Separador(),
+        Vertical(botoes),
+        Espacador,
+        Separador(),
+        Botao(clara ? QStringLiteral("🌙  Modo Noturno") : QStringLiteral("☀️  Modo Claro"),
+              QStringLiteral("botaoAlternarTema"), std::move(onToggleTheme)),
+        Rotulo(QString()),
+        Horizontal({indicador, status, Espacador}),
+    });
+
+    auto* borda = new Retangulo(CorTema(u"separator"));
+    borda->definirTamanhoMinimo(QSize(1, 0));
+    borda->setFixedWidth(1);
+
+    QWidget* sidebar = Sobreposto({
+        new Retangulo(clara ? QColor(0xF1, 0xF5, 0xF9) : QColor(0x08, 0x0B, 0x16)),
+        Borda(nullptr, nullptr, nullptr, borda, ComMargem(coluna)),
+    });
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    return sidebar;
+}
+
+TextosStatus ConsultarStatus(const std::string& endereco) {
+    TextosStatus t;
+    if (auto conta = network::ObterConta(endereco)) {
+        t.saldo = QString::asprintf("%.4f VBX", conta->SaldoMoeda);
+        t.saldoBase = QStringLiteral("%1 tovrel").arg(conta->Saldo);
+    } else {
+        t.saldo = QStringLiteral("Offline");
+    }
+    if (auto info = network::ObterInfoRede()) {
+        t.statusRede = QStringLiteral("🟢 Online | Bloco #%1").arg(info->BlocoAltura);
+        t.infoBloco = QStringLiteral("Bloco: #%1  •  Tick: %2  •  Hash: %3")
+                          .arg(info->BlocoAltura)
+                          .arg(QString::fromStdString(info->PoHTick), encurtarHash(QString::fromStdString(info->PoHHash)));
+    } else {
+        t.statusRede = QStringLiteral("🔴 Nó Inacessível");
+    }
+    return t;
+}
+
+void DefinirIntervaloStatus(std::chrono::milliseconds intervalo) { intervaloStatusMs = intervalo.count(); }
+
+int PollsAtivos() { return pollsAtivos.load(); }
+
+}  // namespace ui

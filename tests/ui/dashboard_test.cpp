@@ -1,0 +1,299 @@
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "network/api_cliente.h"
+#include "no_falso.h"
+#include "qt_apoio.h"
+#include "ui/components.h"
+#include "ui/dashboard.h"
+#include "ui/theme.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char kChaveHex[] = "0000000000000000000000000000000000000000000000000000000000000001";
+
+wallet::ChavePrivada chaveDeTeste() {
+    auto chave = wallet::ObterChavePrivadaDeTexto(kChaveHex);
+    EXPECT_TRUE(chave.has_value());
+    return *chave;
+}
+
+// An address nobody listens on: a fake node's, after it is gone.
+std::string enderecoSemNo() {
+    teste::NoFalso temporario;
+    return temporario.URL();
+}
+
+class DashboardTeste : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark"));
+        ui::DefinirDispositivoMovel(false);
+        ui::DefinirIntervaloStatus(1h);  // one poll per frame unless a test wants more
+    }
+    void TearDown() override {
+        // Replace the frame so its poll ends before the next test's node exists.
+        janela.setCentralWidget(new QWidget);
+        EXPECT_TRUE(apoio::EsperarAte([] { return ui::PollsAtivos() == 0; }));
+        for (const char* n : {ui::kDialogoErro, ui::kDialogoInformacao}) {
+            while (apoio::ResponderDialogo(n, QMessageBox::Ok)) {
+            }
+        }
+        ui::DefinirDispositivoMovel(false);
+        ui::DefinirIntervaloStatus(3s);
+        ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark"));
+    }
+
+    void abrir() {
+        ui::ExibirDashboard(&janela, chaveDeTeste(), QStringLiteral("carteira_02abcd.dat"));
+        janela.resize(1020, 680);
+    }
+
+    [[nodiscard]] QString vinculo(const char* nome) const {
+        auto* v = janela.centralWidget()->findChild<ui::VinculoTexto*>(QString::fromLatin1(nome));
+        return v != nullptr ? v->valor() : QStringLiteral("<ausente>");
+    }
+
+    [[nodiscard]] QString textoDe(const char* nomeObjeto) const {
+        auto* l = apoio::Achar<QLabel>(janela.centralWidget(), QString::fromLatin1(nomeObjeto));
+        return l != nullptr ? l->text() : QStringLiteral("<ausente>");
+    }
+
+    [[nodiscard]] QPushButton* botao(const QString& nome) const {
+        return apoio::Achar<QPushButton>(janela.centralWidget(), nome);
+    }
+
+    static void roteirizarNo(teste::NoFalso& no, const std::string& conta, const std::string& info) {
+        no.Responder("GET", "/conta/*", 200, conta);
+        no.Responder("GET", "/info", 200, info);
+    }
+
+    apoio::PerfilTemporario perfil;
+    QMainWindow janela;
+};
+
+TEST_F(DashboardTeste, NoForaDoArMostraOfflineEMantemOsOutrosTextos) {
+    network::SetNodeURL(enderecoSemNo());
+    abrir();
+    EXPECT_EQ(vinculo("bindSaldo"), "0.00 VBX");
+    EXPECT_EQ(vinculo("bindSaldoBase"), "0 tovrel");
+    EXPECT_EQ(vinculo("bindStatusRede"), "Conectando ao nó...");
+    EXPECT_EQ(vinculo("bindInfoBloco"), "Sincronizando...");
+    EXPECT_EQ(textoDe("rotuloInfoBloco"), "Sincronizando...");
+
+    ASSERT_TRUE(apoio::EsperarAte([&] { return vinculo("bindSaldo") == "Offline"; }));
+    EXPECT_EQ(vinculo("bindStatusRede"), "🔴 Nó Inacessível");
+    EXPECT_EQ(vinculo("bindSaldoBase"), "0 tovrel");
+    EXPECT_EQ(vinculo("bindInfoBloco"), "Sincronizando...");
+    EXPECT_EQ(textoDe("rotuloInfoBloco"), "Sincronizando...");
+}
+
+TEST_F(DashboardTeste, PrimeiraRespostaDoNoAtualizaOsTextosEOStatusDaBarraSoNoProximoRender) {
+    teste::NoFalso no;
+    roteirizarNo(no, R"({"endereco":"x","saldo":123456789,"saldo_moeda":1.23456789,"nonce":4})",
+                 R"({"poh_tick":12345,"poh_hash":"0123456789abcdef0","bloco_altura":7})");
+    network::SetNodeURL(no.URL());
+    abrir();
+    ASSERT_EQ(textoDe("rotuloStatusRede"), "Conectando ao nó...");
+
+    ASSERT_TRUE(apoio::EsperarAte([&] { return vinculo("bindStatusRede") != "Conectando ao nó..."; }));
+    EXPECT_EQ(vinculo("bindSaldo"), "1.2346 VBX");
+    EXPECT_EQ(vinculo("bindSaldoBase"), "123456789 tovrel");
+    EXPECT_EQ(vinculo("bindStatusRede"), "🟢 Online | Bloco #7");
+    const QString linha = QStringLiteral("Bloco: #7  •  Tick: 12345  •  Hash: 0123456789abcdef...");
+    EXPECT_EQ(vinculo("bindInfoBloco"), linha);
+    EXPECT_EQ(textoDe("rotuloInfoBloco"), linha);  // the telemetry label follows at once
+
+    // The sidebar read its status when it was built and keeps it until the next render.
+    EXPECT_EQ(textoDe("rotuloStatusRede"), "Conectando ao nó...");
+    botao(QStringLiteral("botaoSecao_dashboard"))->click();
+    EXPECT_EQ(textoDe("rotuloStatusRede"), "🟢 Online | Bloco #7");
+}
+
+TEST_F(DashboardTeste, ConsultaDeStatusFormataCadaResposta) {
+    const struct {
+        std::string conta;
+        std::string info;
+        std::optional<QString> saldo, saldoBase;
+        QString status;
+        std::optional<QString> infoBloco;
+    } casos[] = {
+        {R"({"saldo":0,"saldo_moeda":0})", R"({"poh_tick":-5,"poh_hash":"0123456789abcdef","bloco_altura":0})",
+         QStringLiteral("0.0000 VBX"), QStringLiteral("0 tovrel"), QStringLiteral("🟢 Online | Bloco #0"),
+         QStringLiteral("Bloco: #0  •  Tick: -5  •  Hash: 0123456789abcdef")},
+        {R"({"saldo":18446744073709551615,"saldo_moeda":184467440737.09551615})",
+         R"({"poh_tick":1,"poh_hash":"","bloco_altura":18446744073709551615})", QStringLiteral("184467440737.0955 VBX"),
+         QStringLiteral("18446744073709551615 tovrel"), QStringLiteral("🟢 Online | Bloco #18446744073709551615"),
+         QStringLiteral("Bloco: #18446744073709551615  •  Tick: 1  •  Hash: ")},
+        // The two halves are independent.
+        {R"({"saldo":-1})", R"({"poh_tick":2,"poh_hash":"ab","bloco_altura":3})", QStringLiteral("Offline"),
+         std::nullopt, QStringLiteral("🟢 Online | Bloco #3"), QStringLiteral("Bloco: #3  •  Tick: 2  •  Hash: ab")},
+        {R"({"saldo":5,"saldo_moeda":0.00005})", "<html>", QStringLiteral("0.0001 VBX"), QStringLiteral("5 tovrel"),
+         QStringLiteral("🔴 Nó Inacessível"), std::nullopt},
+    };
+    for (const auto& c : casos) {
+        teste::NoFalso no;
+        roteirizarNo(no, c.conta, c.info);
+        network::SetNodeURL(no.URL());
+        const ui::TextosStatus t = ui::ConsultarStatus(std::string(66, 'a'));
+        SCOPED_TRACE(c.conta + " " + c.info);
+        EXPECT_EQ(t.saldo, c.saldo);
+        EXPECT_EQ(t.saldoBase, c.saldoBase);
+        EXPECT_EQ(t.statusRede, c.status);
+        EXPECT_EQ(t.infoBloco, c.infoBloco);
+    }
+}
+
+TEST_F(DashboardTeste, BarraLateralTemAsSeteEntradasEDestacaASecaoAtual) {
+    network::SetNodeURL(enderecoSemNo());
+    abrir();
+    QStringList legendas;
+    for (const ui::ItemSidebar& item : ui::itensSidebar()) {
+        QPushButton* b = botao(QStringLiteral("botaoSecao_") + item.ID);
+        ASSERT_NE(b, nullptr) << item.ID.toStdString();
+        legendas << b->text();
+        EXPECT_EQ(b->property("importancia").toString(), item.ID == u"dashboard" ? "alta" : "padrao");
+    }
+    EXPECT_EQ(legendas, (QStringList{"📊  Visão Geral", "↗️  Enviar VBX", "↙️  Receber", "📜  Histórico",
+                                     "🛡️  Validador PoS", "📴  Air-Gapped", "⚙️  Configurações"}));
+
+    // The balance card's send action switches section through the frame.
+    botao(QStringLiteral("botaoEnviarVobrix"))->click();
+    EXPECT_EQ(botao(QStringLiteral("botaoSecao_enviar"))->property("importancia").toString(), "alta");
+    EXPECT_EQ(botao(QStringLiteral("botaoSecao_dashboard"))->property("importancia").toString(), "padrao");
+}
+
+TEST_F(DashboardTeste, AlternarTemaReconstroiAMesmaSecaoNasOutrasCores) {
+    network::SetNodeURL(enderecoSemNo());
+    abrir();
+    auto fundoTelemetria = [&] {
+        auto* card = apoio::Achar(janela.centralWidget(), QStringLiteral("cardTelemetria"));
+        auto* fundo = card != nullptr ? apoio::Achar<ui::Retangulo>(card, QStringLiteral("fundoCard")) : nullptr;
+        return fundo != nullptr ? fundo->preenchimento() : QColor();
+    };
+    QPointer<QWidget> secaoAntes = apoio::Achar(janela.centralWidget(), QStringLiteral("abaInicio"));
+    ASSERT_FALSE(secaoAntes.isNull());
+    EXPECT_EQ(fundoTelemetria(), QColor(0x0C, 0x10, 0x22));
+    EXPECT_EQ(botao(QStringLiteral("botaoAlternarTema"))->text(), "☀️  Modo Claro");
+
+    botao(QStringLiteral("botaoAlternarTema"))->click();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return secaoAntes.isNull(); }));  // rebuilt, not restyled
+    EXPECT_EQ(ui::temaAtual(), "light");
+    EXPECT_NE(apoio::Achar(janela.centralWidget(), QStringLiteral("abaInicio")), nullptr);
+    EXPECT_EQ(fundoTelemetria(), QColor(0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(botao(QStringLiteral("botaoAlternarTema"))->text(), "🌙  Modo Noturno");
+    EXPECT_EQ(botao(QStringLiteral("botaoSecao_dashboard"))->property("importancia").toString(), "alta");
+}
+
+TEST_F(DashboardTeste, LayoutDeTelefoneTemCabecalhoEBarraInferior) {
+    ui::DefinirDispositivoMovel(true);
+    network::SetNodeURL(enderecoSemNo());
+    abrir();
+    QWidget* raiz = janela.centralWidget();
+    EXPECT_EQ(apoio::Achar(raiz, QStringLiteral("sidebar")), nullptr);
+    ASSERT_NE(apoio::Achar(raiz, QStringLiteral("headerMobile")), nullptr);
+    ASSERT_NE(apoio::Achar(raiz, QStringLiteral("bottomNavBar")), nullptr);
+    EXPECT_EQ(textoDe("rotuloStatusRede"), "Conectando ao nó...");
+    EXPECT_EQ(botao(QStringLiteral("botaoAlternarTema"))->text(), "☀️");
+
+    const QString ids[] = {"dashboard", "enviar", "receber", "config"};
+    const QString textos[] = {"📊\nInício", "↗️\nEnviar", "↙️\nReceber", "⚙️\nAjustes"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        QPushButton* b = botao(QStringLiteral("botaoNav_") + ids[i]);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->text(), textos[i]);
+        EXPECT_EQ(b->property("importancia").toString(), i == 0 ? "alta" : "padrao");
+    }
+    botao(QStringLiteral("botaoNav_receber"))->click();
+    EXPECT_EQ(botao(QStringLiteral("botaoNav_receber"))->property("importancia").toString(), "alta");
+}
+
+TEST_F(DashboardTeste, AtualizarAgoraEscreveOsSaldosCompartilhados) {
+    teste::NoFalso no;
+    roteirizarNo(no, R"({"saldo":1,"saldo_moeda":0.00000001})", R"({"poh_tick":1,"poh_hash":"a","bloco_altura":1})");
+    network::SetNodeURL(no.URL());
+    abrir();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return vinculo("bindSaldoBase") == "1 tovrel"; }));
+
+    // A failing refresh changes nothing and shows nothing.
+    no.Responder("GET", "/conta/*", 500, "<html>");
+    const auto pedidosAntes = no.Recebidas().size();
+    botao(QStringLiteral("botaoAtualizarAgora"))->click();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return no.Recebidas().size() > pedidosAntes; }));
+    apoio::EsperarAte([] { return false; }, 200ms);
+    EXPECT_EQ(vinculo("bindSaldo"), "0.0000 VBX");
+    EXPECT_EQ(vinculo("bindSaldoBase"), "1 tovrel");
+    EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoErro), nullptr);
+
+    no.Responder("GET", "/conta/*", 200, R"({"saldo":1250000000,"saldo_moeda":12.5})");
+    botao(QStringLiteral("botaoAtualizarAgora"))->click();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return vinculo("bindSaldo") == "12.5000 VBX"; }));
+    EXPECT_EQ(vinculo("bindSaldoBase"), "1250000000 tovrel (subunidades)");
+}
+
+TEST_F(DashboardTeste, PollContinuaACadaIntervalo) {
+    teste::NoFalso no;
+    roteirizarNo(no, R"({"saldo":1,"saldo_moeda":1})", R"({"poh_tick":1,"poh_hash":"a","bloco_altura":1})");
+    network::SetNodeURL(no.URL());
+    ui::DefinirIntervaloStatus(20ms);
+    abrir();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return vinculo("bindStatusRede") == "🟢 Online | Bloco #1"; }));
+    roteirizarNo(no, R"({"saldo":2,"saldo_moeda":2})", R"({"poh_tick":2,"poh_hash":"b","bloco_altura":2})");
+    ASSERT_TRUE(apoio::EsperarAte([&] { return vinculo("bindStatusRede") == "🟢 Online | Bloco #2"; }));
+    EXPECT_EQ(vinculo("bindSaldo"), "2.0000 VBX");
+}
+
+TEST_F(DashboardTeste, SoUmPollDepoisDeVariasAberturas) {
+    network::SetNodeURL(enderecoSemNo());
+    ui::DefinirIntervaloStatus(20ms);
+    for (int i = 0; i < 6; ++i) {
+        abrir();
+        apoio::EsperarAte([] { return false; }, 30ms);
+    }
+    EXPECT_TRUE(apoio::EsperarAte([] { return ui::PollsAtivos() == 1; }));
+    janela.setCentralWidget(new QWidget);
+    EXPECT_TRUE(apoio::EsperarAte([] { return ui::PollsAtivos() == 0; }));
+}
+
+TEST_F(DashboardTeste, RespostaQueChegaDepoisDaTrocaDeTelaEDescartada) {
+    // The node holds the account query until the frame is gone, then answers.
+    std::mutex m;
+    std::condition_variable cv;
+    bool liberar = false;
+    teste::NoFalso no;
+    no.ResponderCom("GET", "/conta/*", [&](const teste::RequisicaoRecebida&) {
+        std::unique_lock trava(m);
+        cv.wait(trava, [&] { return liberar; });
+        teste::RespostaFalsa resposta;
+        resposta.corpo = R"({"saldo":9,"saldo_moeda":9})";
+        return resposta;
+    });
+    no.Responder("GET", "/info", 200, R"({"poh_tick":1,"poh_hash":"a","bloco_altura":1})");
+    network::SetNodeURL(no.URL());
+    abrir();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return !no.Recebidas().empty(); }));
+
+    auto* substituta = new QLabel(QStringLiteral("outra tela"));
+    janela.setCentralWidget(substituta);
+    {
+        std::lock_guard trava(m);
+        liberar = true;
+    }
+    cv.notify_all();
+    EXPECT_TRUE(apoio::EsperarAte([] { return ui::PollsAtivos() == 0; }));
+    apoio::EsperarAte([] { return false; }, 100ms);  // let any stray hand-over run
+    EXPECT_EQ(janela.centralWidget(), substituta);
+    EXPECT_EQ(substituta->text(), "outra tela");
+}
+
+}  // namespace
