@@ -20,9 +20,18 @@ namespace {
 
 std::unique_ptr<QApplication> aplicacao;
 
+QtMessageHandler tratadorAnterior = nullptr;
+
+// The offscreen platform says this for every window it shows; it tells a test nothing.
+void filtrarMensagens(QtMsgType tipo, const QMessageLogContext& contexto, const QString& mensagem) {
+    if (mensagem.contains(QLatin1String("propagateSizeHints"))) return;
+    if (tratadorAnterior != nullptr) tratadorAnterior(tipo, contexto, mensagem);
+}
+
 class AmbienteQt final : public ::testing::Environment {
 public:
     void SetUp() override {
+        tratadorAnterior = qInstallMessageHandler(filtrarMensagens);
         static int argc = 1;
         static char nome[] = "teste_ui";
         static char* argv[] = {nome, nullptr};
