@@ -112,7 +112,7 @@ bool validoSob(const Lista& l, std::string_view texto) {
     std::array<unsigned char, 33> bits{};
     for (std::size_t w = 0; w < palavras; ++w) {
         for (std::size_t k = 0; k < 11; ++k) {
-            if ((indices[w] >> (10 - k)) & 1u) {
+            if ((static_cast<unsigned>(indices[w]) >> (10 - k)) & 1u) {
                 const std::size_t pos = w * 11 + k;
                 bits[pos / 8] = static_cast<unsigned char>(bits[pos / 8] | (0x80u >> (pos % 8)));
             }
@@ -210,7 +210,7 @@ vobrix::Resultado<TextoSecreto> MnemonicDeEntropia(std::span<const unsigned char
         unsigned indice = 0;
         for (std::size_t k = 0; k < 11; ++k) {
             const std::size_t pos = w * 11 + k;
-            indice = (indice << 1) | ((dados[pos / 8] >> (7 - pos % 8)) & 1u);
+            indice = (indice << 1) | ((static_cast<unsigned>(dados[pos / 8]) >> (7 - pos % 8)) & 1u);
         }
         if (w != 0) mnemonic.cadeia().push_back(' ');
         mnemonic.cadeia().append(l.palavras[indice]);
