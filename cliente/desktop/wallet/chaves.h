@@ -23,7 +23,8 @@ inline constexpr const char* kErroPalavrasInvalidas = "palavras de seguranca inv
 // A secp256k1 private key: 32 big-endian bytes of a scalar in [1, n-1]. Wiped on destruction.
 class ChavePrivada {
 public:
-    // Fails (with kErroPalavrasInvalidas) when the bytes reduce to zero modulo n.
+    // The bytes read as a big-endian number reduced modulo n. Fails (with kErroPalavrasInvalidas)
+    // when that is zero (all zeros, or n itself): zero is not a key.
     [[nodiscard]] static vobrix::Resultado<ChavePrivada> DeBytes(const unsigned char (&bytes)[32]);
 
     ChavePrivada(const ChavePrivada&) = default;
