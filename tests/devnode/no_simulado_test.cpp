@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -367,9 +369,23 @@ TEST(VBXParaTovrel, ConverteSemPerderPrecisao) {
 
 // ---- The program itself ------------------------------------------------------------------
 
+// A child process running the program, with its standard output readable line by line.
+// Killed on the way out if a test ends before it does.
 struct Processo {
     pid_t pid = -1;
     FILE* saida = nullptr;
+
+    Processo() = default;
+    Processo(const Processo&) = delete;
+    Processo& operator=(const Processo&) = delete;
+    Processo(Processo&& outro) noexcept : pid(std::exchange(outro.pid, -1)), saida(std::exchange(outro.saida, nullptr)) {}
+    ~Processo() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (saida != nullptr) std::fclose(saida);
+    }
 
     [[nodiscard]] std::string linha() const {
         std::array<char, 4096> buffer{};
@@ -378,11 +394,16 @@ struct Processo {
         if (!s.empty() && s.back() == '\n') s.pop_back();
         return s;
     }
+
+    // The exit status, or -1 when it did not end by itself within a few seconds.
     int esperar() {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         int estado = 0;
-        waitpid(pid, &estado, 0);
-        if (saida != nullptr) std::fclose(saida);
-        saida = nullptr;
+        while (waitpid(pid, &estado, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > limite) return -1;  // the destructor kills it
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        pid = -1;
         return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
     }
 };
