@@ -52,6 +52,8 @@ TEST(SanitizarURL, NormalizaOQueOUsuarioDigitou) {
         {"localhost:8080", "http://localhost:8080"},
         {"127.0.0.1:8080/rpc/", "http://127.0.0.1:8080"},
         {"  127.0.0.1:8080  ", "http://127.0.0.1:8080"},
+        {"\u00A0localhost:8080\u3000\n", "http://localhost:8080"},  // pasted with no-break spaces
+        {"\u00A0\u2003", padrao},
         {"10.0.0.5:8080", "https://10.0.0.5:8080"},
         {"http://10.0.0.5:8080/", "http://10.0.0.5:8080"},
         {"https://10.0.0.5/rpc", "https://10.0.0.5"},
@@ -394,6 +396,7 @@ TEST_F(ComNoFalso, EnviarTransacaoRecusadaDizOMotivoDoNo) {
         std::string esperado;
     } casos[] = {
         {400, " \r\n\t nonce inválido: esperado 4 \n\n", "rejeitada pelo nó: nonce inválido: esperado 4"},
+        {400, "\u00A0saldo insuficiente\u2028", "rejeitada pelo nó: saldo insuficiente"},
         {400, "", "rejeitada pelo nó: HTTP 400 Bad Request"},
         {400, " \n\t ", "rejeitada pelo nó: HTTP 400 Bad Request"},
         {403, "", "rejeitada pelo nó: HTTP 403 Forbidden"},

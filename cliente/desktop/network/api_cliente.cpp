@@ -16,13 +16,34 @@ using lj::json;
 using vobrix::Erro;
 using vobrix::Resultado;
 
-constexpr std::string_view kEspacos = " \t\n\v\f\r";
+// White space as Unicode counts it: ASCII, then the other code points in UTF-8 (what a
+// pasted address may bring along, such as a no-break space).
+constexpr std::string_view kEspacosAscii = " \t\n\v\f\r";
+constexpr std::string_view kEspacosUnicode[] = {
+    "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005",
+    "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000",
+};
+
+std::size_t espacoNoInicio(std::string_view s) {
+    if (!s.empty() && kEspacosAscii.find(s.front()) != std::string_view::npos) return 1;
+    for (auto e : kEspacosUnicode) {
+        if (s.starts_with(e)) return e.size();
+    }
+    return 0;
+}
+
+std::size_t espacoNoFim(std::string_view s) {
+    if (!s.empty() && kEspacosAscii.find(s.back()) != std::string_view::npos) return 1;
+    for (auto e : kEspacosUnicode) {
+        if (s.ends_with(e)) return e.size();
+    }
+    return 0;
+}
 
 std::string_view aparar(std::string_view s) {
-    const auto inicio = s.find_first_not_of(kEspacos);
-    if (inicio == std::string_view::npos) return {};
-    const auto fim = s.find_last_not_of(kEspacos);
-    return s.substr(inicio, fim - inicio + 1);
+    while (const std::size_t n = espacoNoInicio(s)) s.remove_prefix(n);
+    while (const std::size_t n = espacoNoFim(s)) s.remove_suffix(n);
+    return s;
 }
 
 std::string_view semBarrasFinais(std::string_view s) {
