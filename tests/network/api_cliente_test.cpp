@@ -181,6 +181,40 @@ TEST_F(ComNoFalso, ObterHistoricoMantemAOrdemDoNo) {
     EXPECT_EQ((*historico)[1], (bloco::TransacaoHistorico{"Y", "X", 7, 0, 0, "", 0, 0, "", false}));
 }
 
+TEST_F(ComNoFalso, ObterHistoricoIgnoraOQueNaoConheceEmQualquerProfundidade) {
+    // Unknown members holding nested values, a null entry, case-insensitive names and text
+    // after the array: read one entry at a time, all of it must still follow the usual rules.
+    no.Responder("GET", "/historico/*", 200,
+                 R"([{"extra": {"a": [1, [2, {"b": null}]], "c": {}}, "VALOR": 5, "de": "X", "x": []},
+                     null,
+                     {"para": "Y", "meta": [[[]]], "confirmada": true}] [{"valor": 9}] lixo)");
+
+    const auto historico = network::ObterHistorico(kEndereco);
+
+    ASSERT_TRUE(historico.has_value()) << historico.error().mensagem();
+    ASSERT_EQ(historico->size(), 3u);
+    EXPECT_EQ((*historico)[0], (bloco::TransacaoHistorico{"X", "", 5, 0, 0, "", 0, 0, "", false}));
+    EXPECT_EQ((*historico)[1], bloco::TransacaoHistorico{});
+    EXPECT_EQ((*historico)[2], (bloco::TransacaoHistorico{"", "Y", 0, 0, 0, "", 0, 0, "", true}));
+}
+
+TEST_F(ComNoFalso, ObterHistoricoLimitaOAninhamentoDentroDasEntradas) {
+    const auto aninhado = [](int niveis) {
+        return R"([{"de": "X", "fundo": )" + std::string(static_cast<std::size_t>(niveis), '[') +
+               std::string(static_cast<std::size_t>(niveis), ']') + "}]";
+    };
+    // The list and the entry take two levels of the 64 allowed.
+    no.Responder("GET", "/historico/raso", 200, aninhado(62));
+    no.Responder("GET", "/historico/fundo", 200, aninhado(63));
+
+    const auto raso = network::ObterHistorico("raso");
+    ASSERT_TRUE(raso.has_value()) << raso.error().mensagem();
+    EXPECT_EQ(raso->size(), 1u);
+    const auto fundo = network::ObterHistorico("fundo");
+    ASSERT_FALSE(fundo.has_value());
+    EXPECT_THAT(fundo.error().mensagem(), HasSubstr("aninhamento"));
+}
+
 TEST_F(ComNoFalso, ObterHistoricoVazio) {
     for (const char* corpo : {"null", "[]", " [ ] trailing"}) {
         no.Responder("GET", "/historico/*", 200, corpo);

@@ -1,6 +1,7 @@
 #include "network/api_cliente.h"
 
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 
 #include <fmt/format.h>
@@ -259,10 +260,133 @@ Resultado<std::vector<InfoValidador>> lerRespostaValidadores(const json& v) {
     return lerLista<InfoValidador>(*lista, "InfoValidador", lerInfoValidador);
 }
 
-Resultado<std::vector<bloco::TransacaoHistorico>> lerHistorico(const json& v) {
-    return lerLista<bloco::TransacaoHistorico>(v, "TransacaoHistorico", [](const json& item) {
-        return bloco::TransacaoHistoricoDeJson(item);
-    });
+// Reads a JSON array one element at a time: each element becomes a small DOM of its own that
+// `lerItem` turns into a record before the next one is parsed, so a long history never
+// exists twice over (as a whole DOM and as records). Same rules as Analisar: only the first
+// JSON value counts, nesting is bounded, and null stands for an empty list.
+template <typename T>
+class LeitorDeLista {
+public:
+    using LerItem = Resultado<T> (*)(const json&);
+    LeitorDeLista(std::string_view registro, LerItem lerItem) : registro_(registro), lerItem_(lerItem) {}
+
+    // Inside an element every event goes to the element's DOM; above it, a scalar is an
+    // element of its own (or, at the top, the whole reply).
+    bool null() { return dentro() ? dom_->null() : escalar(json(nullptr)); }
+    bool boolean(bool v) { return dentro() ? dom_->boolean(v) : escalar(json(v)); }
+    bool number_integer(json::number_integer_t v) { return dentro() ? dom_->number_integer(v) : escalar(json(v)); }
+    bool number_unsigned(json::number_unsigned_t v) {
+        return dentro() ? dom_->number_unsigned(v) : escalar(json(v));
+    }
+    bool number_float(json::number_float_t v, const std::string& s) {
+        return dentro() ? dom_->number_float(v, s) : escalar(json(v));
+    }
+    bool string(std::string& v) { return dentro() ? dom_->string(v) : escalar(json(std::move(v))); }
+    bool binary(json::binary_t& v) { return dentro() ? dom_->binary(v) : escalar(json(std::move(v))); }
+    bool key(std::string& v) { return dom_->key(v); }
+    bool start_object(std::size_t n) {
+        if (!abrir(json::value_t::object)) return false;
+        return dom_->start_object(n);
+    }
+    bool start_array(std::size_t n) {
+        if (profundidade_ == 0) {  // the list itself
+            ++profundidade_;
+            return true;
+        }
+        if (!abrir(json::value_t::array)) return false;
+        return dom_->start_array(n);
+    }
+    bool end_object() { return fechar([this] { return dom_->end_object(); }); }
+    bool end_array() {
+        if (profundidade_ == 1) {
+            profundidade_ = 0;
+            return true;
+        }
+        return fechar([this] { return dom_->end_array(); });
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
+        if (!erro_) erro_ = Erro(ex.what());
+        return false;
+    }
+
+    Resultado<std::vector<T>> resultado(bool ok) && {
+        if (erro_) return std::unexpected(std::move(*erro_));
+        if (!ok) return vobrix::falha("json: texto inválido");
+        return std::move(lista_);
+    }
+
+private:
+    [[nodiscard]] bool dentro() const { return profundidade_ >= 2; }
+
+    bool escalar(const json& valor) {
+        if (profundidade_ == 0) {
+            if (valor.is_null()) return true;  // null: no entries
+            return recusarRaiz(valor.type_name());
+        }
+        return entregar(valor);
+    }
+
+    bool abrir(json::value_t tipo) {
+        if (profundidade_ == 0) return recusarRaiz(json(tipo).type_name());
+        if (++profundidade_ > lj::kProfundidadeMaxima) {
+            erro_ = Erro(fmt::format("json: aninhamento acima de {} níveis", lj::kProfundidadeMaxima));
+            return false;
+        }
+        if (profundidade_ == 2) {
+            elemento_ = json();
+            dom_.emplace(elemento_, false);
+        }
+        return true;
+    }
+
+    template <typename Fechar>
+    bool fechar(Fechar fecharNoDom) {
+        if (!fecharNoDom()) return false;
+        if (--profundidade_ == 1) {
+            dom_.reset();
+            return entregar(elemento_);
+        }
+        return true;
+    }
+
+    bool entregar(const json& valor) {
+        if (valor.is_null()) {
+            lista_.emplace_back();
+            return true;
+        }
+        auto item = lerItem_(valor);
+        if (!item) {
+            erro_ = std::move(item).error();
+            return false;
+        }
+        lista_.push_back(std::move(*item));
+        return true;
+    }
+
+    bool recusarRaiz(std::string_view recebido) {
+        erro_ = Erro(fmt::format("json: esperada uma lista de {}, recebido {}", registro_, recebido));
+        return false;
+    }
+
+    std::string_view registro_;
+    LerItem lerItem_;
+    std::size_t profundidade_ = 0;
+    json elemento_;
+    std::optional<nlohmann::detail::json_sax_dom_parser<json>> dom_;
+    std::vector<T> lista_;
+    std::optional<Erro> erro_;
+};
+
+Resultado<std::vector<bloco::TransacaoHistorico>> decodificarHistorico(std::string_view corpo) {
+    LeitorDeLista<bloco::TransacaoHistorico> leitor("TransacaoHistorico", &bloco::TransacaoHistoricoDeJson);
+    bool ok = false;
+    try {
+        // strict = false: stop after the first complete value and ignore the rest.
+        ok = json::sax_parse(corpo.begin(), corpo.end(), &leitor, json::input_format_t::json, false);
+    } catch (const std::exception& e) {
+        return vobrix::falha(std::string("json: ") + e.what());
+    }
+    return std::move(leitor).resultado(ok);
 }
 
 template <typename Decodificador>
@@ -272,18 +396,24 @@ auto decodificar(std::string_view corpo, Decodificador decodificador) -> decltyp
     return decodificador(*documento);
 }
 
+// A body decoder built from a record reader: parse the whole body, then read the record.
+template <auto Ler>
+auto peloDom(std::string_view corpo) {
+    return decodificar(corpo, Ler);
+}
+
 // The common pattern of the GET queries: one request to the current node, the query's own
 // error for a status other than 200 (the body then left unread), else the decoded body.
 template <typename Decodificador>
 auto consultar(std::string_view caminho, std::string_view formatoStatus, Decodificador decodificador)
-    -> decltype(decodificador(json{})) {
+    -> decltype(decodificador(std::string_view{})) {
     const std::string url = GetNodeURL() + std::string(caminho);
     auto resposta = http::Executar({.url = url, .leitura = http::Corpo::SeStatus200});
     if (!resposta) return std::unexpected(std::move(resposta).error());
     if (resposta->status != 200) {
         return vobrix::falha(fmt::format(fmt::runtime(formatoStatus), resposta->status));
     }
-    return decodificar(resposta->corpo, decodificador);
+    return decodificador(resposta->corpo);
 }
 
 }  // namespace
@@ -329,7 +459,7 @@ Resultado<std::chrono::nanoseconds> TestarConexao(std::string_view endereco) {
 // ---- Queries -----------------------------------------------------------------------------
 
 Resultado<InfoConta> ObterConta(std::string_view endereco) {
-    return consultar("/conta/" + std::string(endereco), "erro do servidor: {}", lerInfoConta);
+    return consultar("/conta/" + std::string(endereco), "erro do servidor: {}", peloDom<lerInfoConta>);
 }
 
 ResultadoTaxa ObterTaxaRede() {
@@ -343,23 +473,23 @@ ResultadoTaxa ObterTaxaRede() {
 }
 
 Resultado<InfoRede> ObterInfoRede() {
-    return consultar("/info", "erro: {}", lerInfoRede);
+    return consultar("/info", "erro: {}", peloDom<lerInfoRede>);
 }
 
 Resultado<std::vector<bloco::TransacaoHistorico>> ObterHistorico(std::string_view endereco) {
-    return consultar("/historico/" + std::string(endereco), "erro HTTP: {}", lerHistorico);
+    return consultar("/historico/" + std::string(endereco), "erro HTTP: {}", decodificarHistorico);
 }
 
 Resultado<EstatisticasRede> ObterEstatisticasRede() {
-    return consultar("/estatisticas", "status HTTP: {}", lerEstatisticas);
+    return consultar("/estatisticas", "status HTTP: {}", peloDom<lerEstatisticas>);
 }
 
 Resultado<InfoLider> ObterInfoLider() {
-    return consultar("/pos/lider", "status HTTP: {}", lerInfoLider);
+    return consultar("/pos/lider", "status HTTP: {}", peloDom<lerInfoLider>);
 }
 
 Resultado<std::vector<InfoValidador>> ObterListaValidadores() {
-    return consultar("/pos/validadores", "status HTTP: {}", lerRespostaValidadores);
+    return consultar("/pos/validadores", "status HTTP: {}", peloDom<lerRespostaValidadores>);
 }
 
 // ---- Requests that change something ------------------------------------------------------
@@ -419,7 +549,7 @@ Resultado<InfoConta> DecodificarInfoConta(std::string_view corpo) {
 }
 
 Resultado<std::vector<bloco::TransacaoHistorico>> DecodificarHistorico(std::string_view corpo) {
-    return decodificar(corpo, lerHistorico);
+    return decodificarHistorico(corpo);
 }
 
 }  // namespace network
