@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "bloco/json_leitura.h"
 #include "no_falso.h"
 
 namespace {
@@ -213,6 +215,58 @@ TEST_F(ComNoFalso, ObterHistoricoLimitaOAninhamentoDentroDasEntradas) {
     const auto fundo = network::ObterHistorico("fundo");
     ASSERT_FALSE(fundo.has_value());
     EXPECT_THAT(fundo.error().mensagem(), HasSubstr("aninhamento"));
+}
+
+// The history is read one entry at a time; the rest of the client reads whole documents.
+// On mangled bodies both readings must agree on success and on every record.
+TEST(DecodificarHistorico, ConcordaComALeituraDoDocumentoInteiro) {
+    const auto pelaArvore = [](std::string_view texto) -> vobrix::Resultado<std::vector<bloco::TransacaoHistorico>> {
+        auto doc = bloco::json::Analisar(texto);
+        if (!doc) return std::unexpected(doc.error());
+        std::vector<bloco::TransacaoHistorico> lista;
+        if (doc->is_null()) return lista;
+        if (!doc->is_array()) return vobrix::falha("não é lista");
+        for (const auto& item : *doc) {
+            if (item.is_null()) {
+                lista.emplace_back();
+                continue;
+            }
+            auto r = bloco::TransacaoHistoricoDeJson(item);
+            if (!r) return std::unexpected(r.error());
+            lista.push_back(*r);
+        }
+        return lista;
+    };
+    const std::string base =
+        R"([{"de":"X","para":"Y","valor":5,"taxa":1,"nonce":9,"assinatura":"s","bloco_altura":3,)"
+        R"("timestamp":-1,"bloco_hash":"h","confirmada":true,"extra":[1,{"a":null}]},null,)"
+        R"({"Para":"Z","VALOR":18446744073709551615,"x":{"y":[[],{}]}},{"de":"W","nonce":0}])";
+    const std::string alfabeto = "[]{}\",:0123456789-.eEnultrsfaxyz \\";
+    std::mt19937 gerador(20261216);
+    int sucessos = 0;
+    for (int i = 0; i < 4000; ++i) {
+        std::string texto = base;
+        const int mudancas = 1 + static_cast<int>(gerador() % 3);
+        for (int m = 0; m < mudancas && !texto.empty(); ++m) {
+            const std::size_t pos = gerador() % texto.size();
+            const char c = alfabeto[gerador() % alfabeto.size()];
+            switch (gerador() % 3) {
+                case 0: texto[pos] = c; break;
+                case 1: texto.insert(texto.begin() + static_cast<std::ptrdiff_t>(pos), c); break;
+                default: texto.erase(pos, 1); break;
+            }
+        }
+        const auto streaming = network::DecodificarHistorico(texto);
+        const auto arvore = pelaArvore(texto);
+        ASSERT_EQ(streaming.has_value(), arvore.has_value()) << texto;
+        if (streaming) {
+            ASSERT_EQ(*streaming, *arvore) << texto;
+            ++sucessos;
+        }
+    }
+    // Both outcomes must have been exercised for the comparison to mean something.
+    EXPECT_GT(sucessos, 100);
+    EXPECT_LT(sucessos, 3900);
 }
 
 TEST_F(ComNoFalso, ObterHistoricoVazio) {
