@@ -7,6 +7,8 @@
 // Every state the screen needs lives in the widgets it creates and in the lambdas that
 // capture them; nothing is cached between builds.
 //
+//     using namespace Qt::StringLiterals;   // u"..."_s
+//
 //     void ExibirTelaExemplo(QMainWindow* janela) {
 //         auto* nome = ui::Entrada(u"entradaNome"_s, u"Ex: Minha carteira"_s);
 //         auto* senha = ui::EntradaSenha(u"entradaSenha"_s, u"Senha"_s);
@@ -43,7 +45,7 @@
 // sheet. Painted widgets (Retangulo, Circulo, TextoPintado) keep the colour they were given,
 // so a screen that fills something by scheme reads temaAtual() / CorTema() while building.
 //
-// Long work never runs on the UI thread's behalf inside a handler: see ui/tarefas.h.
+// Work that waits on the network in the background, results back on the UI thread: ui/tarefas.h.
 //
 // All of it: UI thread only.
 

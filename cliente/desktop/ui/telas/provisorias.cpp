@@ -42,7 +42,8 @@ void exibirProvisoria(QMainWindow* janela, const QString& nomeObjeto, const QStr
                          .selecionavel = true}),
         Horizontal({Espacador, botaoTema(janela), Espacador}),
     });
-    conteudo->setMinimumWidth(420);
+    // Room for the texts on a desktop; a phone gets whatever width it has.
+    if (!EhDispositivoMovel()) conteudo->setMinimumWidth(420);
     QWidget* tela = Centralizado(CriarCardCustomizado(conteudo));
     // The real screens keep these names: tests tell the two apart by them.
     tela->setObjectName(nomeObjeto);
