@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <QFile>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -18,8 +20,11 @@
 #include <memory>
 #include <vector>
 
+#include "network/api_cliente.h"
+#include "no_simulado.h"
 #include "ui/aplicacao.h"
 #include "ui/components.h"
+#include "ui/dashboard.h"
 #include "ui/telas.h"
 #include "ui/theme.h"
 
@@ -29,6 +34,8 @@ struct Tela {
     const char* nome;
     std::function<void(const QString& config)> preparar;
     std::function<void(QMainWindow*)> exibir;
+    // For screens that fill in from the node: the capture waits (up to 10 s) until it holds.
+    std::function<bool(QMainWindow*)> pronto = {};
 };
 
 const QString kEndereco = QStringLiteral("03f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0a");
@@ -86,8 +93,37 @@ void exibirComponentes(QMainWindow* janela) {
     ui::TrocarTela(janela, tela);
 }
 
+// A fixed demo key, so the dashboard's address is the same in every capture.
+wallet::ChavePrivada chaveDemo() {
+    return *wallet::ObterChavePrivadaDeTexto("4c0883a69102937d6231471b5dbb6204fe5129617082792ae468d01a3f362318");
+}
+
+// The dashboard once its first poll has come back.
+Tela dashboard(const char* nome, std::function<std::string()> no) {
+    return {nome, [no](const QString&) { network::SetNodeURL(no()); },
+            [](QMainWindow* janela) { ui::ExibirDashboard(janela, chaveDemo(), QStringLiteral("carteira_demo.dat")); },
+            [](QMainWindow* janela) {
+                auto* v = janela->centralWidget()->findChild<ui::VinculoTexto*>(QStringLiteral("bindSaldo"));
+                return v != nullptr && v->valor() != u"0.00 VBX";
+            }};
+}
+
 std::vector<Tela> telas() {
+    // A devnode for the whole run, with the demo account funded and a few blocks made.
+    static devnode::NoSimulado* const no = [] {
+        devnode::Config config;
+        config.porta = 0;
+        config.intervaloBloco = std::chrono::milliseconds(0);
+        config.saldosIniciais[wallet::ObterEnderecoHexString(chaveDemo())] = 1'234'567'890'000ull;
+        auto* n = new devnode::NoSimulado(config);
+        if (n->Iniciar()) {
+            for (int i = 0; i < 42; ++i) n->ProduzirBloco();
+        }
+        return n;
+    }();
     return {
+        dashboard("dashboard-online", [] { return no->URL(); }),
+        dashboard("dashboard-offline", [] { return std::string("http://127.0.0.1:1"); }),
         {"inicial-sem-carteira", [](const QString&) {}, ui::ExibirTelaInicial},
         {"inicial-com-carteira",
          [](const QString& config) {
@@ -147,6 +183,18 @@ int main(int argc, char* argv[]) {
                 tela.exibir(&janela);
                 janela.show();
                 processar();
+                if (tela.pronto) {
+                    QElapsedTimer relogio;
+                    relogio.start();
+                    while (!tela.pronto(&janela) && relogio.elapsed() < 10'000) {
+                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+                    }
+                    // The sidebar reads the status at render: render once more, as a user's
+                    // first click would, so the capture shows it.
+                    if (auto* b = janela.findChild<QPushButton*>(QStringLiteral("botaoSecao_dashboard"))) b->click();
+                    if (auto* b = janela.findChild<QPushButton*>(QStringLiteral("botaoNav_dashboard"))) b->click();
+                    processar();
+                }
 
                 const QString base = QStringLiteral("%1/%2-%3-%4")
                                          .arg(destino, QString::fromLatin1(tela.nome), QString::fromLatin1(esquema),

@@ -22,7 +22,8 @@ QWidget* CriarAbaInicio(VinculoTexto* bindSaldo, VinculoTexto* bindSaldoBase, co
     QWidget* cartaoSaldo = CriarCryptoCard(endereco, bindSaldo->valor(), bindSaldoBase->valor(), janela,
                                            irPara(QStringLiteral("enviar")), irPara(QStringLiteral("receber")));
 
-    QLabel* linhaBloco = RotuloVinculado(bindInfoBloco, {.monoespacado = true});
+    // Lines wrap so that the section fits a phone's width too.
+    QLabel* linhaBloco = RotuloVinculado(bindInfoBloco, {.monoespacado = true, .quebra = true});
     linhaBloco->setObjectName(QStringLiteral("rotuloInfoBloco"));
 
     // The refresh writes the frame's shared texts, so it is tied to them rather than to this
@@ -42,11 +43,11 @@ QWidget* CriarAbaInicio(VinculoTexto* bindSaldo, VinculoTexto* bindSaldoBase, co
     const QColor preenchimento = temaAtual() == u"light" ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x0C, 0x10, 0x22);
     QWidget* telemetria = CriarCardCustomizado(
         Vertical({
-            Rotulo(QStringLiteral("⚡ Telemetria da Rede em Tempo Real"), {.negrito = true}),
+            Rotulo(QStringLiteral("⚡ Telemetria da Rede em Tempo Real"), {.negrito = true, .quebra = true}),
             Separador(),
             linhaBloco,
-            Rotulo(QStringLiteral("Consenso: Proof of History (PoH) + Proof of Stake (PoS)")),
-            Rotulo(QStringLiteral("Mecanismo de Taxa: EIP-1559 Dinâmico com Queima Deflacionária")),
+            Rotulo(QStringLiteral("Consenso: Proof of History (PoH) + Proof of Stake (PoS)"), {.quebra = true}),
+            Rotulo(QStringLiteral("Mecanismo de Taxa: EIP-1559 Dinâmico com Queima Deflacionária"), {.quebra = true}),
             Rotulo(QString()),
             atualizar,
         }),
