@@ -1,0 +1,203 @@
+// Wallet creation: the new words to write down, then the backup quiz that saves the wallet
+// and claims the foundation's gift for it.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "network/api_cliente.h"
+#include "ui/components.h"
+#include "ui/dashboard.h"
+#include "ui/tarefas.h"
+#include "ui/telas.h"
+#include "ui/telas/acesso.h"
+#include "ui/theme.h"
+#include "wallet/chaves.h"
+#include "wallet/storage.h"
+
+namespace ui {
+namespace {
+
+constexpr int kPalavras = 12;
+
+// Views into `texto`, split on runs of white space.
+std::vector<std::string_view> dividirPalavras(std::string_view texto) {
+    std::vector<std::string_view> palavras;
+    const auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        while (i < texto.size() && branco(texto[i])) ++i;
+        const std::size_t inicio = i;
+        while (i < texto.size() && !branco(texto[i])) ++i;
+        if (i > inicio) palavras.push_back(texto.substr(inicio, i - inicio));
+    }
+    return palavras;
+}
+
+// Whether the entry holds `esperada`, ignoring blanks around it and letter case.
+bool confere(const QLineEdit* entrada, std::string_view esperada) {
+    QByteArray digitada = entrada->text().trimmed().toLower().toUtf8();
+    const bool igual = std::string_view(digitada.constData(), static_cast<std::size_t>(digitada.size())) == esperada;
+    wallet::ApagarMemoria(digitada.data(), static_cast<std::size_t>(digitada.size()));
+    return igual;
+}
+
+// One request, no retry; only a granted claim is shown. The main window is the context: the
+// dialog belongs over whatever screen is showing by the time the node answers.
+void iniciarReivindicacao(QMainWindow* janela, std::string endereco) {
+    EmSegundoPlano(
+        janela, [endereco = std::move(endereco)] { return network::ReivindicarFundacao(endereco); },
+        [janela](network::ResultadoFundacao resultado) {
+            if (!resultado.Sucesso || resultado.Erro) return;
+            MostrarInformacao(janela, QStringLiteral("👑 Fundação Oficial Consagrada!"),
+                              QString::fromStdString(resultado.Texto));
+        });
+}
+
+}  // namespace
+
+void ExibirTelaSetup(QMainWindow* janela) {
+    auto gerado = wallet::GerarMnemonicComTamanho(kPalavras);
+    if (!gerado) {
+        MostrarErro(janela, gerado.error());
+        return;
+    }
+    // Shared by the screen's handlers and gone (wiped) with them.
+    auto mnemonic = std::make_shared<const wallet::TextoSecreto>(std::move(*gerado));
+
+    std::vector<QWidget*> celulas;
+    std::vector<QLabel*> rotulosPalavras;
+    int posicao = 0;
+    for (const std::string_view palavra : dividirPalavras(mnemonic->ver())) {
+        ++posicao;
+        auto* numero = new TextoPintado(QString::asprintf("#%02d", posicao), CorTema(u"primary"), 11, true);
+        QLabel* rotulo = Rotulo(QString::fromUtf8(palavra.data(), static_cast<qsizetype>(palavra.size())),
+                                {.negrito = true});
+        rotulo->setObjectName(QStringLiteral("palavra%1").arg(posicao));
+        rotulosPalavras.push_back(rotulo);
+        celulas.push_back(CriarCardCustomizado(Vertical({numero, rotulo})));
+    }
+    QWidget* grade = GradeAdaptativa(3, celulas);
+    grade->setObjectName(QStringLiteral("gradePalavras"));
+
+    QWidget* formulario = Vertical({
+        Centralizado(CriarLogoVobrix(42)),
+        Rotulo(QStringLiteral("Criação de Carteira Segura (BIP-39)"),
+               {.alinhamento = Qt::AlignHCenter, .tamanho = TamanhoTexto::Titulo, .negrito = true}),
+        Separador(),
+        Rotulo(QStringLiteral("⚠️ ATENÇÃO: As 12 palavras abaixo representam a posse total dos seus fundos. Anote-as "
+                              "em ordem em um local offline seguro. Nunca as compartilhe!"),
+               {.quebra = true}),
+        Separador(),
+        grade,
+        Separador(),
+        Botao(QStringLiteral("✅  Já anotei todas as 12 palavras com segurança"), QStringLiteral("botaoJaAnotei"),
+              [janela, mnemonic] { ExibirQuizVerificacao(janela, *mnemonic); }, Importancia::Alta),
+        Botao(QStringLiteral("Voltar ao Início"), QStringLiteral("botaoVoltarInicio"),
+              [janela] { ExibirTelaInicial(janela); }),
+    });
+    if (!EhDispositivoMovel()) formulario->setMinimumWidth(600);
+
+    auto* tela = new acesso::TelaAcesso(
+        QStringLiteral("telaSetup"), Centralizado(ComMargem(CriarCardCustomizado(formulario, acesso::CorCartao()))));
+    for (QLabel* rotulo : rotulosPalavras) tela->proteger(rotulo);
+    TrocarTela(janela, tela);
+}
+
+void ExibirQuizVerificacao(QMainWindow* janela, const wallet::TextoSecreto& mnemonicGerado) {
+    if (dividirPalavras(mnemonicGerado.ver()).size() < kPalavras) {
+        ExibirTelaSetup(janela);
+        return;
+    }
+    auto mnemonic = std::make_shared<const wallet::TextoSecreto>(mnemonicGerado);
+
+    // Only chooses what to ask: no cryptographic strength needed.
+    const auto agora = std::chrono::system_clock::now().time_since_epoch();
+    std::mt19937_64 gerador(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(agora).count()));
+    std::uniform_int_distribution<int> seis(0, 5);
+    const int primeira = seis(gerador) + 1;
+    const int segunda = seis(gerador) + 7;
+
+    QLineEdit* palavra1 = Entrada(QStringLiteral("entradaPalavra1"), QStringLiteral("Palavra #%1").arg(primeira));
+    QLineEdit* palavra2 = Entrada(QStringLiteral("entradaPalavra2"), QStringLiteral("Palavra #%1").arg(segunda));
+    for (QLineEdit* e : {palavra1, palavra2}) {
+        // Words of a mnemonic: nothing to learn or suggest.
+        e->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    }
+    QLineEdit* senha = EntradaSenha(QStringLiteral("entradaNovaSenha"),
+                                    QStringLiteral("Defina uma senha mestre (mínimo 6 caracteres)"));
+    QLineEdit* confirmacao = EntradaSenha(QStringLiteral("entradaConfirmacaoSenha"), QStringLiteral("Confirme sua senha"));
+
+    auto salvar = [=] {
+        const std::vector<std::string_view> palavras = dividirPalavras(mnemonic->ver());
+        const auto posicao = [&](int n) { return palavras[static_cast<std::size_t>(n - 1)]; };
+        if (!confere(palavra1, posicao(primeira)) || !confere(palavra2, posicao(segunda))) {
+            MostrarErro(janela, QStringLiteral("Palavras incorretas! Verifique sua anotação e tente novamente."));
+            return;
+        }
+        const wallet::TextoSecreto textoSenha = acesso::LerSegredo(senha->text());
+        if (acesso::ContarCaracteres(textoSenha.ver()) < 6) {
+            MostrarErro(janela, QStringLiteral("A senha deve conter pelo menos 6 caracteres"));
+            return;
+        }
+        if (!(acesso::LerSegredo(confirmacao->text()) == textoSenha)) {
+            MostrarErro(janela, QStringLiteral("As senhas digitadas não coincidem"));
+            return;
+        }
+        auto chave = wallet::MnemonicParaChavePrivada(mnemonic->ver());
+        if (!chave) {
+            MostrarErro(janela, chave.error());
+            return;
+        }
+        const std::string endereco = wallet::ObterEnderecoHexString(*chave);
+        const auto falhaAoSalvar = [janela](const vobrix::Erro& erro) {
+            MostrarErro(janela, QStringLiteral("Erro ao salvar carteira criptografada: %1")
+                                    .arg(QString::fromStdString(erro.mensagem())));
+        };
+        // Never over another wallet's file: two addresses may share the six characters.
+        auto nome = wallet::ObterNomeArquivoCarteira(endereco, textoSenha.ver());
+        if (!nome) {
+            falhaAoSalvar(nome.error());
+            return;
+        }
+        if (auto salvo = wallet::SalvarCarteira(*nome, mnemonic->ver(), textoSenha.ver()); !salvo) {
+            falhaAoSalvar(salvo.error());
+            return;
+        }
+        iniciarReivindicacao(janela, endereco);
+        const QString arquivo = QString::fromStdString(*nome);
+        MostrarInformacao(janela, QStringLiteral("Carteira Pronta!"),
+                          QStringLiteral("Carteira '%1' criada e criptografada com sucesso!").arg(arquivo));
+        ExibirDashboard(janela, *chave, arquivo);
+    };
+
+    QPushButton* botaoSalvar = Botao(QStringLiteral("🔒  Criptografar e Salvar Carteira"),
+                                     QStringLiteral("botaoCriptografarSalvar"), salvar, Importancia::Alta);
+    QObject::connect(confirmacao, &QLineEdit::returnPressed, botaoSalvar, salvar);
+
+    QWidget* formulario = Vertical({
+        Rotulo(QStringLiteral("Confirmação de Backup da Carteira"),
+               {.alinhamento = Qt::AlignHCenter, .tamanho = TamanhoTexto::Titulo, .negrito = true}),
+        Rotulo(QStringLiteral("Para garantir que seu backup está correto, digite as duas palavras solicitadas:"),
+               {.quebra = EhDispositivoMovel()}),
+        Separador(),
+        GradeAdaptativa(2, {palavra1, palavra2}),
+        RotuloDe(QStringLiteral("Nova Senha de Acesso:"), senha),
+        senha,
+        confirmacao,
+        Separador(),
+        botaoSalvar,
+        Botao(QStringLiteral("Cancelar"), QStringLiteral("botaoCancelar"), [janela] { ExibirTelaInicial(janela); }),
+    });
+
+    auto* tela = new acesso::TelaAcesso(
+        QStringLiteral("telaQuiz"), Centralizado(ComMargem(CriarCardCustomizado(formulario, acesso::CorCartao()))));
+    for (QLineEdit* e : {palavra1, palavra2, senha, confirmacao}) tela->proteger(e);
+    TrocarTela(janela, tela);
+}
+
+}  // namespace ui

@@ -1,0 +1,100 @@
+// The login screen: pick a saved wallet, type its password, open the dashboard.
+
+#include <QApplication>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/components.h"
+#include "ui/dashboard.h"
+#include "ui/telas.h"
+#include "ui/telas/acesso.h"
+#include "ui/theme.h"
+#include "wallet/chaves.h"
+#include "wallet/storage.h"
+
+namespace ui {
+
+void ExibirTelaLogin(QMainWindow* janela) {
+    // Kept as listed, byte for byte: the combo's texts are only for showing.
+    auto carteiras = std::make_shared<const std::vector<std::string>>(wallet::ListarCarteiras());
+    QStringList opcoes;
+    for (const std::string& nome : *carteiras) opcoes << QString::fromStdString(nome);
+
+    QComboBox* selecao = Selecao(QStringLiteral("selecaoCarteira"), opcoes);
+    if (!opcoes.isEmpty()) selecao->setCurrentIndex(0);
+    QLineEdit* senha = EntradaSenha(QStringLiteral("entradaSenha"), QStringLiteral("Digite a senha de descriptografia..."));
+
+    auto desbloquear = [janela, selecao, senha, carteiras] {
+        const int indice = selecao->currentIndex();
+        if (indice < 0 || indice >= static_cast<int>(carteiras->size())) {
+            MostrarErro(janela, QStringLiteral("Por favor, selecione um arquivo de carteira"));
+            return;
+        }
+        if (senha->text().isEmpty()) {
+            MostrarErro(janela, QStringLiteral("Digite a sua senha de acesso"));
+            return;
+        }
+        const std::string& arquivo = (*carteiras)[static_cast<std::size_t>(indice)];
+        auto segredo = [&] {
+            const wallet::TextoSecreto s = acesso::LerSegredo(senha->text());
+            return wallet::CarregarCarteira(arquivo, s.ver());
+        }();
+        if (!segredo) {
+            MostrarErro(janela, QStringLiteral("Senha incorreta ou arquivo de carteira corrompido: %1")
+                                    .arg(QString::fromStdString(segredo.error().mensagem())));
+            return;
+        }
+        auto chave = wallet::ObterChavePrivadaDeTexto(segredo->ver());
+        segredo->limpar();
+        if (!chave) {
+            MostrarErro(janela, chave.error());
+            return;
+        }
+        ExibirDashboard(janela, *chave, QString::fromStdString(arquivo));
+    };
+
+    QPushButton* botaoDesbloquear = Botao(QStringLiteral("🔓  Desbloquear Carteira"), QStringLiteral("botaoDesbloquear"),
+                                          desbloquear, Importancia::Alta);
+    QObject::connect(senha, &QLineEdit::returnPressed, botaoDesbloquear, desbloquear);
+
+    QWidget* formulario = Vertical({
+        Centralizado(CriarLogoVobrix(56)),
+        Rotulo(QStringLiteral("Vobrix Wallet"),
+               {.alinhamento = Qt::AlignHCenter, .tamanho = TamanhoTexto::Titulo, .negrito = true}),
+        Rotulo(QStringLiteral("Acesse suas contas com criptografia nativa secp256k1"),
+               {.alinhamento = Qt::AlignHCenter, .italico = true}),
+        Separador(),
+        RotuloDe(QStringLiteral("Carteira Cadastrada:"), selecao),
+        selecao,
+        RotuloDe(QStringLiteral("Senha de Acesso:"), senha),
+        senha,
+        Rotulo(QString()),
+        botaoDesbloquear,
+        Separador(),
+        Grade(2, {Botao(QStringLiteral("➕  Nova Carteira"), QStringLiteral("botaoNovaCarteira"),
+                        [janela] { ExibirTelaSetup(janela); }),
+                  Botao(QStringLiteral("🔄  Restaurar via Seed"), QStringLiteral("botaoRestaurar"),
+                        [janela] { ExibirTelaRestaurar(janela); })}),
+        Rotulo(QString()),
+        Centralizado(Botao(QStringLiteral("🌓 Alternar Tema Claro/Escuro"), QStringLiteral("botaoAlternarTema"),
+                           [janela] {
+                               AlternarTema(qobject_cast<QApplication*>(QCoreApplication::instance()));
+                               ExibirTelaLogin(janela);
+                           })),
+    });
+
+    QWidget* conteudo = Centralizado(Vertical({
+        ComMargem(CriarCardCustomizado(formulario, acesso::CorCartao())),
+        Rotulo(QStringLiteral("Vobrix Blockchain • Proof of History • 100% Processos Nativos"),
+               {.alinhamento = Qt::AlignHCenter, .italico = true}),
+    }));
+    auto* tela = new acesso::TelaAcesso(QStringLiteral("telaLogin"), conteudo);
+    tela->proteger(senha);
+    TrocarTela(janela, tela);
+    // The wallet is already chosen in the usual case: the password is what is left to type.
+    if (!opcoes.isEmpty()) senha->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace ui

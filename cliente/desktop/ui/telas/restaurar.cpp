@@ -1,0 +1,82 @@
+// The restore screen: a wallet brought back from its words or its private key.
+
+#include <string>
+
+#include "ui/components.h"
+#include "ui/dashboard.h"
+#include "ui/telas.h"
+#include "ui/telas/acesso.h"
+#include "ui/theme.h"
+#include "wallet/chaves.h"
+#include "wallet/storage.h"
+
+namespace ui {
+
+void ExibirTelaRestaurar(QMainWindow* janela) {
+    QPlainTextEdit* segredo = EntradaMultilinha(QStringLiteral("entradaSegredo"),
+                                                QStringLiteral("ex: adega acaso agulha ... OU 4c0883a69102937d6231..."));
+    segredo->setWordWrapMode(QTextOption::WordWrap);
+    segredo->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    QLineEdit* senha = EntradaSenha(QStringLiteral("entradaSenha"),
+                                    QStringLiteral("Defina a nova senha para proteger este dispositivo"));
+
+    auto restaurar = [janela, segredo, senha] {
+        // The file keeps the text exactly as typed; the key is what it turns into.
+        const wallet::TextoSecreto texto = acesso::LerSegredo(segredo->toPlainText());
+        auto chave = wallet::ObterChavePrivadaDeTexto(texto.ver());
+        if (!chave) {
+            MostrarErro(janela, QStringLiteral("Formato inválido! Insira 12 palavras em inglês válidas ou uma chave "
+                                               "privada hex de 64 caracteres."));
+            return;
+        }
+        const wallet::TextoSecreto textoSenha = acesso::LerSegredo(senha->text());
+        if (acesso::ContarCaracteres(textoSenha.ver()) < 6) {
+            MostrarErro(janela, QStringLiteral("A senha deve ter pelo menos 6 caracteres"));
+            return;
+        }
+        const auto falhaAoSalvar = [janela](const vobrix::Erro& erro) {
+            MostrarErro(janela,
+                        QStringLiteral("Erro ao salvar carteira: %1").arg(QString::fromStdString(erro.mensagem())));
+        };
+        // The same wallet under the same password takes its old name back; a file holding any
+        // other wallet is left alone and this one gets the next free name.
+        auto nome = wallet::ObterNomeArquivoCarteira(wallet::ObterEnderecoHexString(*chave), textoSenha.ver());
+        if (!nome) {
+            falhaAoSalvar(nome.error());
+            return;
+        }
+        if (auto salvo = wallet::SalvarCarteira(*nome, texto.ver(), textoSenha.ver()); !salvo) {
+            falhaAoSalvar(salvo.error());
+            return;
+        }
+        const QString arquivo = QString::fromStdString(*nome);
+        MostrarInformacao(janela, QStringLiteral("Sucesso"), QStringLiteral("Carteira restaurada e salva como %1!").arg(arquivo));
+        ExibirDashboard(janela, *chave, arquivo);
+    };
+
+    QPushButton* botaoRestaurar = Botao(QStringLiteral("🔄  Restaurar e Abrir Carteira"),
+                                        QStringLiteral("botaoRestaurarAbrir"), restaurar, Importancia::Alta);
+    QObject::connect(senha, &QLineEdit::returnPressed, botaoRestaurar, restaurar);
+
+    QWidget* formulario = Vertical({
+        Rotulo(QStringLiteral("Restaurar Carteira Existente"),
+               {.alinhamento = Qt::AlignHCenter, .tamanho = TamanhoTexto::Titulo, .negrito = true}),
+        RotuloDe(QStringLiteral("Cole suas 12 palavras mnemônicas OU sua Chave Privada Hex (64 caracteres):"), segredo,
+                 {.quebra = EhDispositivoMovel()}),
+        Separador(),
+        segredo,
+        RotuloDe(QStringLiteral("Senha de Acesso:"), senha),
+        senha,
+        Separador(),
+        botaoRestaurar,
+        Botao(QStringLiteral("Voltar"), QStringLiteral("botaoVoltar"), [janela] { ExibirTelaInicial(janela); }),
+    });
+
+    auto* tela = new acesso::TelaAcesso(
+        QStringLiteral("telaRestaurar"), Centralizado(ComMargem(CriarCardCustomizado(formulario, acesso::CorCartao()))));
+    tela->proteger(segredo);
+    tela->proteger(senha);
+    TrocarTela(janela, tela);
+}
+
+}  // namespace ui

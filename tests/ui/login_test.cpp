@@ -1,0 +1,220 @@
+// The login screen, driven through its widgets in a throw-away profile.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "network/api_cliente.h"
+#include "qt_apoio.h"
+#include "telas_apoio.h"
+#include "ui/components.h"
+#include "ui/dashboard.h"
+#include "ui/telas.h"
+#include "ui/theme.h"
+#include "wallet/chaves.h"
+#include "wallet/storage.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Vectors of tests/data/keys.json.
+const char kChaveUm[] = "0000000000000000000000000000000000000000000000000000000000000001";
+const char kEnderecoUm[] = "0279be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798";
+const char kChaveDois[] = "0000000000000000000000000000000000000000000000000000000000000002";
+const char kEnderecoDois[] = "02c6047f9441ed7d6d3045406e95c07cd85c778e4b8cef3ca7abac09b95c709ee5";
+const char kPalavras[] = "frame quit edge hurdle harsh prefer deposit cry comfort tent palm unit";
+const char kEnderecoPalavras[] = "022cf2e6b7cb13e52450bfc693be6414286dfd76edcd2de382d66242d30c15b2eb";
+
+const QString kPrefixoFalha = QStringLiteral("Senha incorreta ou arquivo de carteira corrompido: ");
+
+class Login : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark"));
+        ui::DefinirIntervaloStatus(1h);
+        network::SetNodeURL(telas_apoio::EnderecoSemNo());
+    }
+    void TearDown() override {
+        janela.setCentralWidget(new QWidget);
+        EXPECT_TRUE(apoio::EsperarAte([] { return ui::PollsAtivos() == 0; }));
+        telas_apoio::FecharTodosDialogos();
+        ui::DefinirIntervaloStatus(3s);
+        ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark"));
+    }
+
+    static void salvar(const char* nome, std::string_view segredo, std::string_view senha) {
+        ASSERT_TRUE(wallet::SalvarCarteira(nome, segredo, senha).has_value()) << nome;
+    }
+
+    void abrir() {
+        ui::ExibirTelaLogin(&janela);
+        janela.resize(1020, 680);
+        tela = janela.centralWidget();
+    }
+
+    [[nodiscard]] QComboBox* selecao() const { return apoio::Achar<QComboBox>(tela, QStringLiteral("selecaoCarteira")); }
+    [[nodiscard]] QLineEdit* senha() const { return apoio::Achar<QLineEdit>(tela, QStringLiteral("entradaSenha")); }
+
+    // Types the password, presses the button; returns the error shown, if any.
+    QString desbloquear(const QString& texto) {
+        senha()->setText(texto);
+        apoio::Achar<QPushButton>(tela, QStringLiteral("botaoDesbloquear"))->click();
+        return telas_apoio::FecharDialogo(ui::kDialogoErro);
+    }
+
+    apoio::PerfilTemporario perfil;
+    QMainWindow janela;
+    QPointer<QWidget> tela;
+};
+
+TEST_F(Login, TheFirstWalletIsChosenAndOpensWithItsPassword) {
+    salvar("carteira_02c604.dat", kChaveDois, "segunda");
+    salvar("carteira_0279be.dat", kChaveUm, "primeira");
+    salvar("carteira_022cf2.dat", kPalavras, "terceira");
+    abrir();
+    const QString dir = perfil.configuracao() + QStringLiteral("/moeda_wallet/");
+    ASSERT_EQ(selecao()->count(), 3);
+    EXPECT_EQ(selecao()->itemText(0), dir + "carteira_022cf2.dat");  // full paths, in name order
+    EXPECT_EQ(selecao()->itemText(2), dir + "carteira_02c604.dat");
+    EXPECT_EQ(selecao()->currentIndex(), 0);
+    EXPECT_EQ(senha()->text(), "");
+
+    EXPECT_EQ(desbloquear(QStringLiteral("terceira")), "<nenhum>");
+    EXPECT_EQ(telas_apoio::EnderecoNoDashboard(janela), kEnderecoPalavras);
+
+    // Another entry, chosen in the drop-down, opens that one; a wallet restored from a key
+    // goes through the key path again.
+    abrir();
+    selecao()->setCurrentIndex(1);
+    EXPECT_EQ(desbloquear(QStringLiteral("primeira")), "<nenhum>");
+    EXPECT_EQ(telas_apoio::EnderecoNoDashboard(janela), kEnderecoUm);
+}
+
+TEST_F(Login, PasswordsArePassedOnExactlyAsTyped) {
+    salvar("carteira_0279be.dat", kChaveUm, " senha com brancos ");
+    salvar("carteira_02c604.dat", kChaveDois, "x");
+    const struct {
+        int indice;
+        QString senha;
+        QString erro;
+    } casos[] = {
+        {0, QStringLiteral("senha com brancos"), kPrefixoFalha + "senha incorreta"},
+        {0, QStringLiteral(" senha com brancos"), kPrefixoFalha + "senha incorreta"},
+        {0, QStringLiteral(" senha com brancos "), QStringLiteral("<nenhum>")},
+        {1, QStringLiteral("x"), QStringLiteral("<nenhum>")},  // one character: only the file decides
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.senha.toStdString());
+        abrir();
+        selecao()->setCurrentIndex(c.indice);
+        EXPECT_EQ(desbloquear(c.senha), c.erro);
+    }
+}
+
+TEST_F(Login, EachFailureIsShownAndLeavesTheScreenAsItWas) {
+    salvar("carteira_0279be.dat", kChaveUm, "certa1");
+    salvar("carteira_02dddd.dat", "isto não é chave nem palavras", "certa1");
+    // A real file whose ciphertext was damaged, and one that is not a wallet at all.
+    QByteArray danificado = telas_apoio::LerArquivo(perfil.configuracao() + "/moeda_wallet/carteira_0279be.dat");
+    const qsizetype pos = danificado.indexOf("\"ciphertext\"") + 20;
+    danificado[pos] = danificado[pos] == 'a' ? 'b' : 'a';
+    perfil.escreverConfiguracao(QStringLiteral("moeda_wallet/carteira_02aaaa.dat"), danificado);
+    perfil.escreverConfiguracao(QStringLiteral("moeda_wallet/carteira_02bbbb.dat"), "lixo");
+    abrir();
+    ASSERT_EQ(selecao()->count(), 4);  // 0279be, 02aaaa, 02bbbb, 02dddd
+
+    const struct {
+        int indice;
+        QString senha;
+        QString erro;
+    } casos[] = {
+        {0, QString(), QStringLiteral("Digite a sua senha de acesso")},
+        {0, QStringLiteral("errada"), kPrefixoFalha + "senha incorreta"},
+        {1, QStringLiteral("certa1"), kPrefixoFalha + "senha incorreta"},
+        {2, QStringLiteral("certa1"), kPrefixoFalha + "formato de carteira nao reconhecido"},
+        {3, QStringLiteral("certa1"), QStringLiteral("palavras de seguranca invalidas")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.erro.toStdString());
+        selecao()->setCurrentIndex(c.indice);
+        EXPECT_EQ(desbloquear(c.senha), c.erro);
+        EXPECT_EQ(janela.centralWidget(), tela.data());
+        EXPECT_EQ(selecao()->currentIndex(), c.indice);
+        EXPECT_EQ(senha()->text(), c.senha);
+    }
+}
+
+TEST_F(Login, AnEmptyListShowsThePlaceholderAndAsksForAWallet) {
+    abrir();
+    EXPECT_EQ(selecao()->count(), 0);
+    EXPECT_EQ(selecao()->currentIndex(), -1);
+    EXPECT_EQ(selecao()->placeholderText(), "(Select one)");
+    EXPECT_EQ(desbloquear(QStringLiteral("qualquer")), "Por favor, selecione um arquivo de carteira");
+    EXPECT_EQ(senha()->text(), "qualquer");
+}
+
+TEST_F(Login, EnterUnlocksAndTheFormIsNamedAndInTabOrder) {
+    salvar("carteira_0279be.dat", kChaveUm, "certa1");
+    abrir();
+    EXPECT_EQ(telas_apoio::SemNomeAcessivel(tela), QStringList());
+    EXPECT_EQ(selecao()->accessibleName(), "Carteira Cadastrada");
+    EXPECT_EQ(senha()->accessibleName(), "Senha de Acesso");
+    EXPECT_EQ(senha()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(telas_apoio::OrdemTab(selecao()),
+              (QStringList{"selecaoCarteira", "entradaSenha", "botaoDesbloquear", "botaoNovaCarteira",
+                           "botaoRestaurar", "botaoAlternarTema"}));
+
+    senha()->setText(QStringLiteral("certa1"));
+    QTest::keyClick(senha(), Qt::Key_Return);
+    EXPECT_EQ(telas_apoio::FecharDialogo(ui::kDialogoErro), "<nenhum>");
+    EXPECT_EQ(telas_apoio::EnderecoNoDashboard(janela), kEnderecoUm);
+}
+
+TEST_F(Login, ThePasswordEntryIsEmptiedWhenTheScreenGoes) {
+    salvar("carteira_0279be.dat", kChaveUm, "certa1");
+    abrir();
+    QStringList textos;
+    QObject::connect(senha(), &QLineEdit::textChanged, [&](const QString& t) { textos << t; });
+    EXPECT_EQ(desbloquear(QStringLiteral("certa1")), "<nenhum>");
+    ASSERT_TRUE(apoio::EsperarAte([&] { return tela.isNull(); }));
+    EXPECT_EQ(textos, (QStringList{"certa1", ""}));
+}
+
+TEST_F(Login, ButtonsLeadToTheOtherScreensAndTheThemeRebuildsAfresh) {
+    salvar("carteira_0279be.dat", kChaveUm, "certa1");
+    salvar("carteira_02c604.dat", kChaveDois, "certa2");
+    abrir();
+    auto fundo = [&] {
+        auto* r = apoio::Achar<ui::Retangulo>(janela.centralWidget(), QStringLiteral("fundoCard"));
+        return r != nullptr ? r->preenchimento() : QColor();
+    };
+    EXPECT_EQ(fundo(), QColor(0x0C, 0x10, 0x22));
+    selecao()->setCurrentIndex(1);
+    senha()->setText(QStringLiteral("digitada"));
+
+    apoio::Achar<QPushButton>(tela, QStringLiteral("botaoAlternarTema"))->click();
+    EXPECT_EQ(ui::temaAtual(), "light");
+    ASSERT_TRUE(apoio::EsperarAte([&] { return tela.isNull(); }));
+    tela = janela.centralWidget();
+    EXPECT_EQ(tela->objectName(), "telaLogin");
+    EXPECT_EQ(fundo(), QColor(0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(selecao()->currentIndex(), 0);
+    EXPECT_EQ(senha()->text(), "");
+
+    apoio::Achar<QPushButton>(tela, QStringLiteral("botaoNovaCarteira"))->click();
+    EXPECT_EQ(janela.centralWidget()->objectName(), "telaSetup");
+    abrir();
+    apoio::Achar<QPushButton>(tela, QStringLiteral("botaoRestaurar"))->click();
+    EXPECT_EQ(janela.centralWidget()->objectName(), "telaRestaurar");
+}
+
+}  // namespace

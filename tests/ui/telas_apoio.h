@@ -1,0 +1,59 @@
+#pragma once
+// Helpers shared by the tests of the access screens.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "qt_apoio.h"
+#include "ui/components.h"
+#include "ui/tarefas.h"
+#include "ui/theme.h"
+
+// Readable failure messages for Qt's strings.
+inline void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+inline void PrintTo(const QStringList& lista, std::ostream* saida) {
+    *saida << '{' << lista.join(QStringLiteral(", ")).toStdString() << '}';
+}
+
+namespace telas_apoio {
+
+// Where no node listens: a fake node's address after it is gone.
+std::string EnderecoSemNo();
+
+// The text of the open dialog `nome`, which is then answered with OK; "<nenhum>" when none
+// is open.
+QString FecharDialogo(const char* nome);
+
+// Every open message box is answered, so the next test starts clean.
+void FecharTodosDialogos();
+
+// Waits for every background task (the claim among them) and lets its hand-over run.
+void EsperarSegundoPlano();
+
+// The focusable widgets of `raiz` in the order Tab visits them, from `primeiro`, by object name.
+QStringList OrdemTab(QWidget* primeiro);
+
+// The accessible names of every entry, select and button under `raiz` that has none: empty
+// when all have one.
+QStringList SemNomeAcessivel(const QWidget* raiz);
+
+// The wallet file's bytes; empty when it cannot be read.
+QByteArray LerArquivo(const QString& caminho);
+
+// The dashboard's own address (the balance card's tooltip); empty when no dashboard shows.
+QString EnderecoNoDashboard(const QMainWindow& janela);
+
+}  // namespace telas_apoio
