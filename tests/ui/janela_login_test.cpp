@@ -1,0 +1,143 @@
+// The real vobrix-wallet in a real X server (Xvfb), against the real vobrix-devnode, driven by
+// real key presses (xdotool): with a wallet on disk it opens on the login screen with the
+// password entry ready, and typing the password and Enter opens that wallet, whose balance the
+// dashboard then asks the node for.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <unistd.h>
+
+#include "devnode_processo.h"
+#include "wallet/storage.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char kChave[] = "0000000000000000000000000000000000000000000000000000000000000001";
+const char kEndereco[] = "0279be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798";
+
+class Xvfb {
+public:
+    Xvfb() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) return;
+        for (int n = 100 + static_cast<int>((getpid() + 400) % 800), tentativas = 0; tentativas < 20; ++n, ++tentativas) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
+            processo_.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                                   QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!processo_.waitForStarted(5000)) return;
+            for (int i = 0; i < 100 && processo_.state() == QProcess::Running; ++i) {
+                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
+                    display_ = QStringLiteral(":%1").arg(n);
+                    return;
+                }
+                QThread::msleep(50);
+            }
+            processo_.kill();
+            processo_.waitForFinished();
+        }
+    }
+    ~Xvfb() {
+        processo_.terminate();
+        if (!processo_.waitForFinished(3000)) {
+            processo_.kill();
+            processo_.waitForFinished();
+        }
+    }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    [[nodiscard]] const QString& display() const { return display_; }
+
+    // Runs an X client against this server; returns its exit code and what it printed.
+    std::pair<int, QByteArray> executar(const QString& programa, const QStringList& args) const {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display_);
+        p.setProcessEnvironment(env);
+        p.start(programa, args);
+        p.waitForFinished(10000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput()};
+    }
+
+private:
+    QProcess processo_;
+    QString display_;
+};
+
+TEST(JanelaRealLogin, TypingThePasswordAndEnterOpensTheWallet) {
+    const Xvfb x;
+    ASSERT_FALSE(x.display().isEmpty()) << "Xvfb could not be started (scripts/install-deps installs it)";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool is missing (scripts/install-deps installs it)";
+
+    QTemporaryDir perfil;
+    const QString config = perfil.path() + QStringLiteral("/config");
+    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/moeda_wallet")));
+    ASSERT_TRUE(wallet::SalvarCarteira((config + QStringLiteral("/moeda_wallet/carteira_0279be.dat")).toStdString(),
+                                       kChave, "senha123"));
+    teste::DevnodeProcesso no({QStringLiteral("--fund"), QString::fromLatin1(kEndereco) + QStringLiteral("=42")});
+    ASSERT_FALSE(no.url().isEmpty()) << no.saida().toStdString();
+    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/io.vobrix.wallet")));
+    {
+        QFile preferencias(config + QStringLiteral("/io.vobrix.wallet/preferencias.conf"));
+        ASSERT_TRUE(preferencias.open(QIODevice::WriteOnly));
+        preferencias.write("[General]\nrpc_url=" + no.url().toUtf8() + "\n");
+    }
+
+    QProcess carteira;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), perfil.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    carteira.setProcessEnvironment(env);
+    carteira.setWorkingDirectory(perfil.path());
+    carteira.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    carteira.start(QStringLiteral(VOBRIX_WALLET_BIN), {});
+    ASSERT_TRUE(carteira.waitForStarted(5000));
+
+    QString janela;
+    const auto fim = std::chrono::steady_clock::now() + 60s;
+    while (janela.isEmpty() && std::chrono::steady_clock::now() < fim && carteira.state() == QProcess::Running) {
+        const auto [codigo, saida] = x.executar(
+            QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                        QStringLiteral("Vobrix Desktop Wallet")});
+        if (codigo == 0) janela = QString::fromUtf8(saida).split(u'\n').value(0).trimmed();
+        if (janela.isEmpty()) QThread::msleep(100);
+    }
+    ASSERT_FALSE(janela.isEmpty()) << "no window with the wallet's title appeared";
+    QThread::msleep(300);  // the first paint
+    EXPECT_FALSE(no.saida().contains(QStringLiteral("/conta/"))) << "nothing is unlocked before the password";
+
+    // No window manager: give the window the keyboard directly, then type as a user does.
+    ASSERT_EQ(x.executar(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), janela}).first, 0);
+    ASSERT_EQ(x.executar(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                                     QStringLiteral("30"), QStringLiteral("senha123")})
+                  .first,
+              0);
+    ASSERT_EQ(x.executar(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}).first, 0);
+
+    // The dashboard's status poll asks for this wallet's account.
+    EXPECT_TRUE(no.esperarSaida(QStringLiteral("GET /conta/%1 -> 200").arg(QString::fromLatin1(kEndereco)), 30s))
+        << no.saida().toStdString();
+    EXPECT_FALSE(no.saida().contains(QStringLiteral("/fundacao/"))) << "an unlock never claims";
+    EXPECT_EQ(carteira.state(), QProcess::Running);
+
+    carteira.terminate();
+    EXPECT_TRUE(carteira.waitForFinished(10000));
+}
+
+}  // namespace
