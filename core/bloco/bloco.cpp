@@ -4,9 +4,11 @@
 
 #include <fmt/format.h>
 
-#include "bloco/json_leitura.h"
+#include "comum/json_leitura.h"
 
 namespace bloco {
+
+namespace json = vobrix::json;
 
 std::string Transacao::PayloadAssinatura() const {
     std::string contas;

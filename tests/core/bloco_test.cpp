@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bloco/json_leitura.h"
+#include "comum/json_leitura.h"
 
 namespace {
 

@@ -1,16 +1,22 @@
-#include "bloco/json_leitura.h"
+#include "comum/json_leitura.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-namespace bj = bloco::json;
+namespace bj = vobrix::json;
 
 TEST(Analisar, LeSoOPrimeiroValor) {
     auto v = bj::Analisar(R"({"a":1} lixo {"b")");
     ASSERT_TRUE(v.has_value()) << v.error().mensagem();
     EXPECT_EQ(v->at("a"), 1);
     EXPECT_EQ(v->size(), 1u);
+}
+
+TEST(Analisar, ArquivoProprioNaoAceitaNadaDepoisDoValor) {
+    EXPECT_TRUE(bj::Analisar("{\"a\":1} \n\t", bj::Sobra::Recusar).has_value());
+    EXPECT_FALSE(bj::Analisar("{\"a\":1} x", bj::Sobra::Recusar).has_value());
+    EXPECT_FALSE(bj::Analisar("[1][2]", bj::Sobra::Recusar).has_value());
 }
 
 TEST(Analisar, RecusaTextoInvalidoOuVazio) {
@@ -23,11 +29,11 @@ TEST(Analisar, LimitaAProfundidade) {
     const std::size_t limite = 64;
     std::string rasa(limite, '[');
     rasa += std::string(limite, ']');
-    EXPECT_TRUE(bj::Analisar(rasa, limite).has_value());
+    EXPECT_TRUE(bj::Analisar(rasa, bj::Sobra::Ignorar, limite).has_value());
 
     std::string funda(limite + 1, '[');
     funda += std::string(limite + 1, ']');
-    EXPECT_FALSE(bj::Analisar(funda, limite).has_value());
+    EXPECT_FALSE(bj::Analisar(funda, bj::Sobra::Ignorar, limite).has_value());
 
     // A million open brackets must fail quickly and without recursion.
     const std::string enorme(1'000'000, '[');

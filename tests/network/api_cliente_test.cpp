@@ -14,7 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "bloco/json_leitura.h"
+#include "comum/json_leitura.h"
 #include "no_falso.h"
 
 namespace {
@@ -221,7 +221,7 @@ TEST_F(ComNoFalso, ObterHistoricoLimitaOAninhamentoDentroDasEntradas) {
 // On mangled bodies both readings must agree on success and on every record.
 TEST(DecodificarHistorico, ConcordaComALeituraDoDocumentoInteiro) {
     const auto pelaArvore = [](std::string_view texto) -> vobrix::Resultado<std::vector<bloco::TransacaoHistorico>> {
-        auto doc = bloco::json::Analisar(texto);
+        auto doc = vobrix::json::Analisar(texto);
         if (!doc) return std::unexpected(doc.error());
         std::vector<bloco::TransacaoHistorico> lista;
         if (doc->is_null()) return lista;

@@ -18,7 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bloco/bloco.h"
-#include "bloco/json_leitura.h"
+#include "comum/json_leitura.h"
 
 namespace devnode {
 namespace {
@@ -298,7 +298,7 @@ struct NoSimulado::Impl {
     }
 
     Resposta transacao(std::string_view corpo) {
-        auto documento = bloco::json::Analisar(corpo);
+        auto documento = vobrix::json::Analisar(corpo);
         if (!documento) return recusa("transação malformada: " + documento.error().mensagem());
         auto decodificada = bloco::TransacaoDeJson(*documento);
         if (!decodificada) return recusa("transação malformada: " + decodificada.error().mensagem());
@@ -348,11 +348,11 @@ struct NoSimulado::Impl {
         auto falhou = [](int status, std::string erro) {
             return json(status, {{"sucesso", false}, {"erro", std::move(erro)}});
         };
-        auto documento = bloco::json::Analisar(corpo);
+        auto documento = vobrix::json::Analisar(corpo);
         if (!documento) return falhou(400, "pedido malformado: " + documento.error().mensagem());
         std::string endereco;
-        if (auto r = bloco::json::ExigirObjeto(*documento, "pedido"); !r) return falhou(400, r.error().mensagem());
-        if (auto r = bloco::json::Ler(*documento, "endereco", endereco); !r) return falhou(400, r.error().mensagem());
+        if (auto r = vobrix::json::ExigirObjeto(*documento, "pedido"); !r) return falhou(400, r.error().mensagem());
+        if (auto r = vobrix::json::Ler(*documento, "endereco", endereco); !r) return falhou(400, r.error().mensagem());
         if (!curva.chavePublica(endereco)) return falhou(400, "endereço inválido");
 
         std::lock_guard trava(mutex);

@@ -6,13 +6,13 @@
 
 #include <fmt/format.h>
 
-#include "bloco/json_leitura.h"
+#include "comum/json_leitura.h"
 #include "cliente_http.h"
 
 namespace network {
 namespace {
 
-namespace lj = bloco::json;
+namespace lj = vobrix::json;
 using lj::json;
 using vobrix::Erro;
 using vobrix::Resultado;

@@ -141,7 +141,7 @@ void SetNodeURL(std::string_view texto);
 [[nodiscard]] ResultadoFundacao ReivindicarFundacao(std::string_view endereco);
 
 // ---- Decoders (exposed for tests and benchmarks) -----------------------------------------
-// Decode a reply body under the common rules of bloco/json_leitura.h.
+// Decode a reply body under the common rules of comum/json_leitura.h.
 
 [[nodiscard]] vobrix::Resultado<InfoConta> DecodificarInfoConta(std::string_view corpo);
 [[nodiscard]] vobrix::Resultado<std::vector<bloco::TransacaoHistorico>> DecodificarHistorico(

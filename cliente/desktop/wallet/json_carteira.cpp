@@ -4,21 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "comum/json_leitura.h"
+
 namespace wallet::json_carteira {
 namespace {
 
 using nlohmann::json;
-
-constexpr std::size_t kProfundidadeMaxima = 64;
-
-bool iguaisSemCaixa(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto minuscula = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (minuscula(a[i]) != minuscula(b[i])) return false;
-    }
-    return true;
-}
 
 // Length of the valid UTF-8 sequence at s[i], or 0 (overlong forms, surrogates and values
 // above U+10FFFF are invalid).
@@ -96,9 +87,9 @@ public:
             if (!consumir(':')) return false;
             espacos();
             // The three names differ in more than case, so a key matches at most one of them.
-            const bool ehMnemonic = iguaisSemCaixa(chave, "mnemonic");
-            const bool ehApelido = iguaisSemCaixa(chave, "apelido");
-            const bool ehCriado = iguaisSemCaixa(chave, "criado_em");
+            const bool ehMnemonic = vobrix::json::IguaisSemCaixa(chave, "mnemonic");
+            const bool ehApelido = vobrix::json::IguaisSemCaixa(chave, "apelido");
+            const bool ehCriado = vobrix::json::IguaisSemCaixa(chave, "criado_em");
             if (ehMnemonic || ehApelido) {
                 if (!literal("null")) {
                     TextoSecreto valor;
@@ -273,7 +264,7 @@ private:
     // Any JSON value, checked and skipped; nesting is bounded so a crafted payload cannot
     // exhaust the stack.
     bool valor(std::size_t profundidade) {
-        if (profundidade > kProfundidadeMaxima) return false;
+        if (profundidade > vobrix::json::kProfundidadeMaxima) return false;
         if (i_ >= s_.size()) return false;
         const char c = s_[i_];
         if (c == '"') return texto<std::string>(nullptr);
@@ -306,85 +297,20 @@ private:
     std::size_t i_ = 0;
 };
 
-// --- nlohmann-based readers for the non-secret files ----------------------------------------
-
-// nlohmann's DOM parser with a nesting bound: parsing does not recurse, but destroying or
-// copying a deeply nested value does.
-class ParserLimitado {
-public:
-    explicit ParserLimitado(json& destino) : dom_(destino, false) {}
-
-    bool null() { return dom_.null(); }
-    bool boolean(bool v) { return dom_.boolean(v); }
-    bool number_integer(json::number_integer_t v) { return dom_.number_integer(v); }
-    bool number_unsigned(json::number_unsigned_t v) { return dom_.number_unsigned(v); }
-    bool number_float(json::number_float_t v, const std::string& s) { return dom_.number_float(v, s); }
-    bool string(std::string& v) { return dom_.string(v); }
-    bool binary(json::binary_t& v) { return dom_.binary(v); }
-    bool start_object(std::size_t n) { return ++profundidade_ <= kProfundidadeMaxima && dom_.start_object(n); }
-    bool key(std::string& v) { return dom_.key(v); }
-    bool end_object() { --profundidade_; return dom_.end_object(); }
-    bool start_array(std::size_t n) { return ++profundidade_ <= kProfundidadeMaxima && dom_.start_array(n); }
-    bool end_array() { --profundidade_; return dom_.end_array(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
-
-private:
-    nlohmann::detail::json_sax_dom_parser<json> dom_;
-    std::size_t profundidade_ = 0;
-};
+// --- The non-secret files, read under the shared rules for untrusted JSON ------------------
 
 std::optional<json> analisar(std::string_view texto) {
-    json resultado;
-    ParserLimitado parser(resultado);
-    try {
-        // strict: anything but white space after the value is an error.
-        if (!json::sax_parse(texto.begin(), texto.end(), &parser, json::input_format_t::json, true)) {
-            return std::nullopt;
-        }
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    return resultado;
-}
-
-const json* membro(const json& objeto, std::string_view nome) {
-    const json* achado = nullptr;
-    if (auto it = objeto.find(nome); it != objeto.end()) {
-        achado = &*it;
-    } else {
-        for (auto it2 = objeto.begin(); it2 != objeto.end(); ++it2) {
-            if (iguaisSemCaixa(it2.key(), nome)) {
-                achado = &*it2;
-                break;
-            }
-        }
-    }
-    if (achado == nullptr || achado->is_null()) return nullptr;
-    return achado;
+    auto doc = vobrix::json::Analisar(texto, vobrix::json::Sobra::Recusar);
+    if (!doc) return std::nullopt;
+    return std::move(*doc);
 }
 
 bool lerTexto(const json& objeto, std::string_view nome, std::string& destino) {
-    const json* v = membro(objeto, nome);
-    if (v == nullptr) return true;
-    if (!v->is_string()) return false;
-    destino = v->get_ref<const std::string&>();
-    return true;
+    return vobrix::json::Ler(objeto, nome, destino).has_value();
 }
 
 bool lerInteiro(const json& objeto, std::string_view nome, std::int64_t& destino) {
-    const json* v = membro(objeto, nome);
-    if (v == nullptr) return true;
-    if (v->is_number_unsigned()) {
-        const auto n = v->get<json::number_unsigned_t>();
-        if (n > static_cast<json::number_unsigned_t>(std::numeric_limits<std::int64_t>::max())) return false;
-        destino = static_cast<std::int64_t>(n);
-        return true;
-    }
-    if (v->is_number_integer()) {
-        destino = v->get<json::number_integer_t>();
-        return true;
-    }
-    return false;
+    return vobrix::json::Ler(objeto, nome, destino).has_value();
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // Reading JSON that comes from outside (node replies, submitted transfers).
 //
 // The rules every record follows when it is decoded:
-//  - only the first JSON value of the text is read; whatever follows it is ignored;
+//  - only the first JSON value of the text is read; whatever follows it is ignored (or, for
+//    files of our own, refused);
 //  - nesting deeper than a fixed bound is refused while parsing, before anything is built;
 //  - members a record does not list are ignored; a member that is absent or null leaves
 //    its field at zero, empty or false;
@@ -19,15 +20,22 @@
 
 #include "comum/erro.h"
 
-namespace bloco::json {
+namespace vobrix::json {
 
 using nlohmann::json;
 
 inline constexpr std::size_t kProfundidadeMaxima = 64;
 
+// What may follow the value: node replies are read up to their first value and the rest is
+// ignored; a file of our own must hold nothing but the value (and white space).
+enum class Sobra { Ignorar, Recusar };
+
 // Parses the first JSON value of `texto`. Never throws.
-[[nodiscard]] vobrix::Resultado<json> Analisar(std::string_view texto,
+[[nodiscard]] vobrix::Resultado<json> Analisar(std::string_view texto, Sobra sobra = Sobra::Ignorar,
                                                 std::size_t profundidadeMaxima = kProfundidadeMaxima);
+
+// Equal but for ASCII letter case.
+[[nodiscard]] bool IguaisSemCaixa(std::string_view a, std::string_view b);
 
 // The member called `nome` (exact spelling first, then case-insensitive), or nullptr when
 // the object has no such member or it holds null.
@@ -47,4 +55,4 @@ inline constexpr std::size_t kProfundidadeMaxima = 64;
 [[nodiscard]] vobrix::Resultado<void> Ler(const json& objeto, std::string_view nome,
                                           std::vector<std::string>& destino);
 
-}  // namespace bloco::json
+}  // namespace vobrix::json

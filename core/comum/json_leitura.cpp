@@ -1,10 +1,10 @@
-#include "bloco/json_leitura.h"
+#include "comum/json_leitura.h"
 
 #include <limits>
 
 #include <fmt/format.h>
 
-namespace bloco::json {
+namespace vobrix::json {
 namespace {
 
 // Builds the document like nlohmann's own DOM parser but refuses to go deeper than the
@@ -50,14 +50,6 @@ private:
     std::string erro_;
 };
 
-bool iguaisSemCaixa(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto minuscula = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (minuscula(a[i]) != minuscula(b[i])) return false;
-    }
-    return true;
-}
 
 vobrix::Erro erroTipo(std::string_view nome, const json& valor, std::string_view esperado) {
     return vobrix::Erro(fmt::format("json: o campo \"{}\" tem um valor {} onde se espera {}", nome,
@@ -92,13 +84,14 @@ vobrix::Resultado<void> lerInteiro(const json& objeto, std::string_view nome, In
 
 }  // namespace
 
-vobrix::Resultado<json> Analisar(std::string_view texto, std::size_t profundidadeMaxima) {
+vobrix::Resultado<json> Analisar(std::string_view texto, Sobra sobra, std::size_t profundidadeMaxima) {
     json resultado;
     ParserLimitado parser(resultado, profundidadeMaxima);
     bool ok = false;
     try {
-        // strict = false: stop after the first complete value and ignore the rest.
-        ok = json::sax_parse(texto.begin(), texto.end(), &parser, json::input_format_t::json, false);
+        // Not strict: stop after the first complete value.
+        ok = json::sax_parse(texto.begin(), texto.end(), &parser, json::input_format_t::json,
+                             sobra == Sobra::Recusar);
     } catch (const std::exception& e) {
         return vobrix::falha(std::string("json: ") + e.what());
     }
@@ -108,6 +101,15 @@ vobrix::Resultado<json> Analisar(std::string_view texto, std::size_t profundidad
     return resultado;
 }
 
+bool IguaisSemCaixa(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    auto minuscula = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (minuscula(a[i]) != minuscula(b[i])) return false;
+    }
+    return true;
+}
+
 const json* Membro(const json& objeto, std::string_view nome) {
     if (!objeto.is_object()) return nullptr;
     const json* achado = nullptr;
@@ -115,7 +117,7 @@ const json* Membro(const json& objeto, std::string_view nome) {
         achado = &*it;
     } else {
         for (auto it2 = objeto.begin(); it2 != objeto.end(); ++it2) {
-            if (iguaisSemCaixa(it2.key(), nome)) {
+            if (IguaisSemCaixa(it2.key(), nome)) {
                 achado = &*it2;
                 break;
             }
@@ -183,4 +185,4 @@ vobrix::Resultado<void> Ler(const json& objeto, std::string_view nome, std::vect
     return {};
 }
 
-}  // namespace bloco::json
+}  // namespace vobrix::json
