@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "ui/dashboard.h"
 #include "ui/telas.h"
 #include "ui/theme.h"
+#include "wallet/chaves.h"
 
 namespace {
 
@@ -131,6 +133,12 @@ std::vector<Tela> telas() {
              escrever(config + QStringLiteral("/moeda_wallet/carteira_02a1b2.dat"), "{}");
          },
          ui::ExibirTelaInicial},
+        {"quiz", [](const QString&) {},
+         [](QMainWindow* janela) {
+             const std::array<unsigned char, 16> entropia{};
+             if (auto mnemonic = wallet::MnemonicDeEntropia(entropia)) ui::ExibirQuizVerificacao(janela, *mnemonic);
+         }},
+        {"restaurar", [](const QString&) {}, ui::ExibirTelaRestaurar},
         {"componentes", [](const QString&) {}, exibirComponentes},
     };
 }

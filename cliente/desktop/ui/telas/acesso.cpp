@@ -53,6 +53,10 @@ void TelaAcesso::proteger(QPlainTextEdit* editor) {
 
 void TelaAcesso::proteger(QLabel* rotulo) { rotulos_.emplace_back(rotulo); }
 
+QWidget* Posicionar(QWidget* cartao) {
+    return EhDispositivoMovel() ? Vertical({Espacador, ComMargem(cartao), Espacador}) : Centralizado(ComMargem(cartao));
+}
+
 QColor CorCartao() { return temaAtual() == u"light" ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x0C, 0x10, 0x22); }
 
 wallet::TextoSecreto LerSegredo(const QString& texto) {

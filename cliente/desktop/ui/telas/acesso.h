@@ -41,6 +41,10 @@ private:
     std::vector<QPointer<QLabel>> rotulos_;
 };
 
+// Where an access screen's card sits: at its natural size in the middle of the window on the
+// desktop; across the whole width, in the middle of the height, on a phone.
+[[nodiscard]] QWidget* Posicionar(QWidget* cartao);
+
 // The card fill of every access screen.
 [[nodiscard]] QColor CorCartao();
 

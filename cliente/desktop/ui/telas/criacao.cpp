@@ -87,7 +87,8 @@ void ExibirTelaSetup(QMainWindow* janela) {
     QWidget* formulario = Vertical({
         Centralizado(CriarLogoVobrix(42)),
         Rotulo(QStringLiteral("Criação de Carteira Segura (BIP-39)"),
-               {.alinhamento = Qt::AlignHCenter, .tamanho = TamanhoTexto::Titulo, .negrito = true}),
+               {.alinhamento = Qt::AlignHCenter, .tamanho = TamanhoTexto::Titulo, .negrito = true,
+                .quebra = EhDispositivoMovel()}),
         Separador(),
         Rotulo(QStringLiteral("⚠️ ATENÇÃO: As 12 palavras abaixo representam a posse total dos seus fundos. Anote-as "
                               "em ordem em um local offline seguro. Nunca as compartilhe!"),
@@ -103,7 +104,7 @@ void ExibirTelaSetup(QMainWindow* janela) {
     if (!EhDispositivoMovel()) formulario->setMinimumWidth(600);
 
     auto* tela = new acesso::TelaAcesso(
-        QStringLiteral("telaSetup"), Centralizado(ComMargem(CriarCardCustomizado(formulario, acesso::CorCartao()))));
+        QStringLiteral("telaSetup"), acesso::Posicionar(CriarCardCustomizado(formulario, acesso::CorCartao())));
     for (QLabel* rotulo : rotulosPalavras) tela->proteger(rotulo);
     TrocarTela(janela, tela);
 }
@@ -181,7 +182,8 @@ void ExibirQuizVerificacao(QMainWindow* janela, const wallet::TextoSecreto& mnem
 
     QWidget* formulario = Vertical({
         Rotulo(QStringLiteral("Confirmação de Backup da Carteira"),
-               {.alinhamento = Qt::AlignHCenter, .tamanho = TamanhoTexto::Titulo, .negrito = true}),
+               {.alinhamento = Qt::AlignHCenter, .tamanho = TamanhoTexto::Titulo, .negrito = true,
+                .quebra = EhDispositivoMovel()}),
         Rotulo(QStringLiteral("Para garantir que seu backup está correto, digite as duas palavras solicitadas:"),
                {.quebra = EhDispositivoMovel()}),
         Separador(),
@@ -195,7 +197,7 @@ void ExibirQuizVerificacao(QMainWindow* janela, const wallet::TextoSecreto& mnem
     });
 
     auto* tela = new acesso::TelaAcesso(
-        QStringLiteral("telaQuiz"), Centralizado(ComMargem(CriarCardCustomizado(formulario, acesso::CorCartao()))));
+        QStringLiteral("telaQuiz"), acesso::Posicionar(CriarCardCustomizado(formulario, acesso::CorCartao())));
     for (QLineEdit* e : {palavra1, palavra2, senha, confirmacao}) tela->proteger(e);
     TrocarTela(janela, tela);
 }

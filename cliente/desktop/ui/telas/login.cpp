@@ -24,6 +24,11 @@ void ExibirTelaLogin(QMainWindow* janela) {
 
     QComboBox* selecao = Selecao(QStringLiteral("selecaoCarteira"), opcoes);
     if (!opcoes.isEmpty()) selecao->setCurrentIndex(0);
+    // A full path is long: the list shows it whole, the closed box need not be as wide.
+    selecao->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    selecao->setMinimumContentsLength(24);
+    selecao->setToolTip(selecao->currentText());
+    QObject::connect(selecao, &QComboBox::currentTextChanged, selecao, &QComboBox::setToolTip);
     QLineEdit* senha = EntradaSenha(QStringLiteral("entradaSenha"), QStringLiteral("Digite a senha de descriptografia..."));
 
     auto desbloquear = [janela, selecao, senha, carteiras] {
@@ -59,12 +64,13 @@ void ExibirTelaLogin(QMainWindow* janela) {
                                           desbloquear, Importancia::Alta);
     QObject::connect(senha, &QLineEdit::returnPressed, botaoDesbloquear, desbloquear);
 
+    const bool movel = EhDispositivoMovel();
     QWidget* formulario = Vertical({
         Centralizado(CriarLogoVobrix(56)),
         Rotulo(QStringLiteral("Vobrix Wallet"),
-               {.alinhamento = Qt::AlignHCenter, .tamanho = TamanhoTexto::Titulo, .negrito = true}),
+               {.alinhamento = Qt::AlignHCenter, .tamanho = TamanhoTexto::Titulo, .negrito = true, .quebra = movel}),
         Rotulo(QStringLiteral("Acesse suas contas com criptografia nativa secp256k1"),
-               {.alinhamento = Qt::AlignHCenter, .italico = true}),
+               {.alinhamento = Qt::AlignHCenter, .italico = true, .quebra = movel}),
         Separador(),
         RotuloDe(QStringLiteral("Carteira Cadastrada:"), selecao),
         selecao,
@@ -85,10 +91,11 @@ void ExibirTelaLogin(QMainWindow* janela) {
                            })),
     });
 
-    QWidget* conteudo = Centralizado(Vertical({
-        ComMargem(CriarCardCustomizado(formulario, acesso::CorCartao())),
+    if (!movel) formulario->setMinimumWidth(500);
+    QWidget* conteudo = acesso::Posicionar(Vertical({
+        CriarCardCustomizado(formulario, acesso::CorCartao()),
         Rotulo(QStringLiteral("Vobrix Blockchain • Proof of History • 100% Processos Nativos"),
-               {.alinhamento = Qt::AlignHCenter, .italico = true}),
+               {.alinhamento = Qt::AlignHCenter, .italico = true, .quebra = movel}),
     }));
     auto* tela = new acesso::TelaAcesso(QStringLiteral("telaLogin"), conteudo);
     tela->proteger(senha);

@@ -60,7 +60,8 @@ void ExibirTelaRestaurar(QMainWindow* janela) {
 
     QWidget* formulario = Vertical({
         Rotulo(QStringLiteral("Restaurar Carteira Existente"),
-               {.alinhamento = Qt::AlignHCenter, .tamanho = TamanhoTexto::Titulo, .negrito = true}),
+               {.alinhamento = Qt::AlignHCenter, .tamanho = TamanhoTexto::Titulo, .negrito = true,
+                .quebra = EhDispositivoMovel()}),
         RotuloDe(QStringLiteral("Cole suas 12 palavras mnemônicas OU sua Chave Privada Hex (64 caracteres):"), segredo,
                  {.quebra = EhDispositivoMovel()}),
         Separador(),
@@ -73,7 +74,7 @@ void ExibirTelaRestaurar(QMainWindow* janela) {
     });
 
     auto* tela = new acesso::TelaAcesso(
-        QStringLiteral("telaRestaurar"), Centralizado(ComMargem(CriarCardCustomizado(formulario, acesso::CorCartao()))));
+        QStringLiteral("telaRestaurar"), acesso::Posicionar(CriarCardCustomizado(formulario, acesso::CorCartao())));
     tela->proteger(segredo);
     tela->proteger(senha);
     TrocarTela(janela, tela);
