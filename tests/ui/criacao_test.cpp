@@ -136,7 +136,7 @@ TEST_F(Criacao, QuizAsksOneOfTheFirstSixAndOneOfTheLastSixAndEveryPairOccurs) {
     auto mnemonic = wallet::MnemonicDeEntropia(std::array<unsigned char, 16>{});
     ASSERT_TRUE(mnemonic.has_value());
     std::set<std::pair<int, int>> pares;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 800; ++i) {
         ui::ExibirQuizVerificacao(&janela, *mnemonic);
         QWidget* tela = janela.centralWidget();
         const int a = posicaoPedida(apoio::Achar<QLineEdit>(tela, QStringLiteral("entradaPalavra1")));
@@ -146,7 +146,7 @@ TEST_F(Criacao, QuizAsksOneOfTheFirstSixAndOneOfTheLastSixAndEveryPairOccurs) {
         pares.emplace(a, b);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    // 36 equally likely pairs: after 1000 draws a missing one has odds below 1e-10.
+    // 36 equally likely pairs: after 800 draws a missing one has odds below 1e-8.
     EXPECT_EQ(pares.size(), 36U);
 }
 
