@@ -15,10 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <unistd.h>
 
 #include "devnode_processo.h"
 #include "wallet/storage.h"
+#include "xvfb.h"
 
 namespace {
 
@@ -27,57 +27,8 @@ using namespace std::chrono_literals;
 const char kChave[] = "0000000000000000000000000000000000000000000000000000000000000001";
 const char kEndereco[] = "0279be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798";
 
-class Xvfb {
-public:
-    Xvfb() {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) return;
-        for (int n = 100 + static_cast<int>((getpid() + 400) % 800), tentativas = 0; tentativas < 20; ++n, ++tentativas) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
-            processo_.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                                   QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!processo_.waitForStarted(5000)) return;
-            for (int i = 0; i < 100 && processo_.state() == QProcess::Running; ++i) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-                    display_ = QStringLiteral(":%1").arg(n);
-                    return;
-                }
-                QThread::msleep(50);
-            }
-            processo_.kill();
-            processo_.waitForFinished();
-        }
-    }
-    ~Xvfb() {
-        processo_.terminate();
-        if (!processo_.waitForFinished(3000)) {
-            processo_.kill();
-            processo_.waitForFinished();
-        }
-    }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-
-    [[nodiscard]] const QString& display() const { return display_; }
-
-    // Runs an X client against this server; returns its exit code and what it printed.
-    std::pair<int, QByteArray> executar(const QString& programa, const QStringList& args) const {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display_);
-        p.setProcessEnvironment(env);
-        p.start(programa, args);
-        p.waitForFinished(10000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput()};
-    }
-
-private:
-    QProcess processo_;
-    QString display_;
-};
-
 TEST(JanelaRealLogin, TypingThePasswordAndEnterOpensTheWallet) {
-    const Xvfb x;
+    const teste::Xvfb x;
     ASSERT_FALSE(x.display().isEmpty()) << "Xvfb could not be started (scripts/install-deps installs it)";
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         << "xdotool is missing (scripts/install-deps installs it)";
@@ -123,12 +74,12 @@ TEST(JanelaRealLogin, TypingThePasswordAndEnterOpensTheWallet) {
     EXPECT_FALSE(no.saida().contains(QStringLiteral("/conta/"))) << "nothing is unlocked before the password";
 
     // No window manager: give the window the keyboard directly, then type as a user does.
-    ASSERT_EQ(x.executar(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), janela}).first, 0);
+    ASSERT_EQ(x.executar(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), janela}).codigo, 0);
     ASSERT_EQ(x.executar(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
                                                      QStringLiteral("30"), QStringLiteral("senha123")})
-                  .first,
+                  .codigo,
               0);
-    ASSERT_EQ(x.executar(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}).first, 0);
+    ASSERT_EQ(x.executar(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}).codigo, 0);
 
     // The dashboard's status poll asks for this wallet's account.
     EXPECT_TRUE(no.esperarSaida(QStringLiteral("GET /conta/%1 -> 200").arg(QString::fromLatin1(kEndereco)), 30s))

@@ -15,63 +15,13 @@
 
 #include <chrono>
 #include <set>
-#include <unistd.h>
+
+#include "xvfb.h"
 
 namespace {
 
-class ServidorX {
-public:
-    ServidorX() {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) return;
-        // A display number unlikely to be in use by a parallel test run.
-        for (int n = 100 + static_cast<int>(getpid() % 800), tentativas = 0; tentativas < 20; ++n, ++tentativas) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
-            processo_.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                                   QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!processo_.waitForStarted(5000)) return;
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-            for (int i = 0; i < 100 && processo_.state() == QProcess::Running; ++i) {
-                if (QFile::exists(socket)) {
-                    display_ = QStringLiteral(":%1").arg(n);
-                    return;
-                }
-                QThread::msleep(50);
-            }
-            processo_.kill();
-            processo_.waitForFinished();
-        }
-    }
-    ~ServidorX() {
-        processo_.terminate();
-        if (!processo_.waitForFinished(3000)) {
-            processo_.kill();
-            processo_.waitForFinished();
-        }
-    }
-    ServidorX(const ServidorX&) = delete;
-    ServidorX& operator=(const ServidorX&) = delete;
-
-    [[nodiscard]] const QString& display() const { return display_; }
-
-    // Runs an X client against this server and returns what it printed.
-    [[nodiscard]] QByteArray executar(const QString& programa, const QStringList& args) const {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display_);
-        p.setProcessEnvironment(env);
-        p.start(programa, args);
-        p.waitForFinished(10000);
-        return p.readAllStandardOutput();
-    }
-
-private:
-    QProcess processo_;
-    QString display_;
-};
-
 TEST(JanelaReal, OpensItsTitledWindowAndPaintsTheFirstScreen) {
-    const ServidorX x;
+    const teste::Xvfb x;
     ASSERT_FALSE(x.display().isEmpty()) << "Xvfb could not be started (scripts/install-deps installs it)";
 
     QTemporaryDir perfil;
@@ -96,7 +46,7 @@ TEST(JanelaReal, OpensItsTitledWindowAndPaintsTheFirstScreen) {
     const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < fim && carteira.state() == QProcess::Running) {
         achou = linha.match(QString::fromUtf8(
-            x.executar(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})));
+            x.executar(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}).texto));
         if (achou.hasMatch()) break;
         QThread::msleep(100);
     }

@@ -1,0 +1,34 @@
+#pragma once
+// A private X server (Xvfb) for tests of the real window. The server picks a free display
+// itself and reports it once it accepts connections, so parallel runs never share one.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace teste {
+
+class Xvfb {
+public:
+    Xvfb();
+    ~Xvfb();
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    // ":N"; empty when the server could not be started.
+    [[nodiscard]] const QString& display() const { return display_; }
+
+    struct Saida {
+        int codigo = -1;  // -1 when the program did not run or did not end normally
+        QByteArray texto;
+    };
+    // Runs an X client against this server and waits (10 s at most) for it to end.
+    [[nodiscard]] Saida executar(const QString& programa, const QStringList& argumentos) const;
+
+private:
+    QProcess processo_;
+    QString display_;
+};
+
+}  // namespace teste
