@@ -2,8 +2,9 @@
 // real vobrix-devnode: create a wallet, pass the quiz, get the foundation's gift, see it as the
 // balance; then start again and unlock the wallet with its password.
 //
-// The window is driven in-process because the words to copy exist only on the screen. The
-// real binary, under a real X server with real key presses, is janela_test.cpp.
+// Driven in-process, so every widget and dialog can be checked directly. The same flow on the
+// real binary, read over the accessibility bus and typed with real key presses, is
+// janela_ponta_a_ponta_test.cpp.
 
 #include <QApplication>
 #include <QComboBox>
