@@ -39,6 +39,16 @@ Xvfb::~Xvfb() {
     }
 }
 
+QProcessEnvironment Xvfb::ambientePrograma(const QString& home, const QString& configuracao) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configuracao);
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return env;
+}
+
 Xvfb::Saida Xvfb::executar(const QString& programa, const QStringList& argumentos) const {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

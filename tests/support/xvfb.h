@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,11 @@ public:
         int codigo = -1;  // -1 when the program did not run or did not end normally
         QByteArray texto;
     };
+    // The environment the real program runs in on this server: this display through the X11
+    // platform plugin, HOME and XDG_CONFIG_HOME on a throw-away profile, nothing of a Wayland
+    // session the test itself may run in.
+    [[nodiscard]] QProcessEnvironment ambientePrograma(const QString& home, const QString& configuracao) const;
+
     // Runs an X client against this server and waits (10 s at most) for it to end.
     [[nodiscard]] Saida executar(const QString& programa, const QStringList& argumentos) const;
 

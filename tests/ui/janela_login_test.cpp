@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -48,13 +47,7 @@ TEST(JanelaRealLogin, TypingThePasswordAndEnterOpensTheWallet) {
     }
 
     QProcess carteira;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), x.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), perfil.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    carteira.setProcessEnvironment(env);
+    carteira.setProcessEnvironment(x.ambientePrograma(perfil.path(), config));
     carteira.setWorkingDirectory(perfil.path());
     carteira.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     carteira.start(QStringLiteral(VOBRIX_WALLET_BIN), {});

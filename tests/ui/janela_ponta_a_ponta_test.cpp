@@ -376,17 +376,13 @@ TEST_F(JanelaPontaAPonta, CreateReadingTheWordsPassTheQuizSeeTheGiftThenReopenAn
     const teste::LeitorAtspi leitor;
     ASSERT_TRUE(leitor.conectado()) << "no accessibility bus (scripts/install-deps installs at-spi2-core)";
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), xvfb_.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), perfil.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    QProcessEnvironment env = xvfb_.ambientePrograma(perfil.path(), config);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessao.endereco());
     // Qt's own switch: expose the widgets on the accessibility bus even when no screen
     // reader has announced itself.
     env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    for (const char* fora : {"WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS", "QT_IM_MODULE", "XMODIFIERS"}) {
+    for (const char* fora : {"AT_SPI_BUS_ADDRESS", "QT_IM_MODULE", "XMODIFIERS"}) {
         env.remove(QString::fromLatin1(fora));
     }
 

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,13 +26,7 @@ TEST(JanelaReal, OpensItsTitledWindowAndPaintsTheFirstScreen) {
     QTemporaryDir perfil;
     QDir(perfil.path()).mkpath(QStringLiteral("config"));
     QProcess carteira;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), x.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("HOME"), perfil.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), perfil.path() + QStringLiteral("/config"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    carteira.setProcessEnvironment(env);
+    carteira.setProcessEnvironment(x.ambientePrograma(perfil.path(), perfil.path() + QStringLiteral("/config")));
     carteira.setWorkingDirectory(perfil.path());
     carteira.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     carteira.start(QStringLiteral(VOBRIX_WALLET_BIN), {});
