@@ -39,8 +39,11 @@ public:
     // "http://127.0.0.1:PORT"; empty when the node did not come up.
     [[nodiscard]] const QString& url() const { return url_; }
 
-    // Everything the node printed so far.
+    // Everything the node printed so far. Drains the pipe itself: the test does not run an
+    // event loop that would otherwise move the output into the process's buffer.
     [[nodiscard]] const QString& saida() {
+        while (processo_.waitForReadyRead(0)) {
+        }
         saida_ += QString::fromUtf8(processo_.readAll());
         return saida_;
     }

@@ -273,12 +273,6 @@ QString saldoNoCartao(const Leitura& l, int j) {
     return {};
 }
 
-// Everything the node printed so far. Its output is only collected while waiting for some
-// text, so this waits (a moment) for a line it never prints.
-const QString& registro(teste::DevnodeProcesso& no) {
-    (void)no.esperarSaida(QStringLiteral("<linha que o nó nunca imprime>"), 100ms);
-    return no.saida();
-}
 
 // --- The test --------------------------------------------------------------------------------
 
@@ -518,7 +512,7 @@ TEST_F(JanelaPontaAPonta, CreateReadingTheWordsPassTheQuizSeeTheGiftThenReopenAn
     }
 
     // --- Second run: unlock -------------------------------------------------------------------
-    const auto consultas = [&] { return static_cast<int>(registro(no).count(contaOk.arg(endereco))); };
+    const auto consultas = [&] { return static_cast<int>(no.saida().count(contaOk.arg(endereco))); };
     const int consultasAntes = consultas();
     {
         Programa programa(env, perfil.path());
@@ -555,7 +549,7 @@ TEST_F(JanelaPontaAPonta, CreateReadingTheWordsPassTheQuizSeeTheGiftThenReopenAn
         }
         EXPECT_GT(consultas(), consultasAntes) << no.saida().toStdString();
         EXPECT_TRUE(verSaldo(leitor, programa, l, QStringLiteral("1000.0000 VBX"))) << descrever(l);
-        EXPECT_EQ(registro(no).count(QStringLiteral("/fundacao/reivindicar")), 1) << "an unlock never claims";
+        EXPECT_EQ(no.saida().count(QStringLiteral("/fundacao/reivindicar")), 1) << "an unlock never claims";
 
         ASSERT_TRUE(PedirParaFechar(xvfb_.display(), janelaX()));
         EXPECT_TRUE(programa.terminou(kLimite)) << "the program did not end cleanly when its window was closed";
