@@ -43,23 +43,8 @@ int posicaoPedida(const QLineEdit* entrada) {
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-class Criacao : public ::testing::Test {
+class Criacao : public telas_apoio::TesteDeTela {
 protected:
-    void SetUp() override {
-        ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark"));
-        ui::DefinirIntervaloStatus(1h);
-        network::SetNodeURL(telas_apoio::EnderecoSemNo());
-        wallet::DefinirListaAtiva(wallet::Idioma::Portugues);
-        janela.resize(1020, 680);
-    }
-    void TearDown() override {
-        janela.setCentralWidget(new QWidget);
-        EXPECT_TRUE(apoio::EsperarAte([] { return ui::PollsAtivos() == 0; }));
-        telas_apoio::EsperarSegundoPlano();
-        telas_apoio::FecharTodosDialogos();
-        ui::DefinirIntervaloStatus(3s);
-    }
-
     // The creation screen; returns its twelve words as shown.
     QStringList abrirCriacao() {
         ui::ExibirTelaSetup(&janela);
@@ -104,8 +89,6 @@ protected:
         return chave ? wallet::ObterEnderecoHexString(*chave) : std::string();
     }
 
-    apoio::PerfilTemporario perfil;
-    QMainWindow janela;
     QPointer<QWidget> quiz;
 };
 

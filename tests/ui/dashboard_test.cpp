@@ -12,6 +12,7 @@
 #include "network/api_cliente.h"
 #include "no_falso.h"
 #include "qt_apoio.h"
+#include "telas_apoio.h"
 #include "ui/components.h"
 #include "ui/dashboard.h"
 #include "ui/theme.h"
@@ -28,35 +29,10 @@ wallet::ChavePrivada chaveDeTeste() {
     return *chave;
 }
 
-// An address nobody listens on: a fake node's, after it is gone.
-std::string enderecoSemNo() {
-    teste::NoFalso temporario;
-    return temporario.URL();
-}
-
-class DashboardTeste : public ::testing::Test {
+class DashboardTeste : public telas_apoio::TesteDeTela {
 protected:
-    void SetUp() override {
-        ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark"));
-        ui::DefinirDispositivoMovel(false);
-        ui::DefinirIntervaloStatus(1h);  // one poll per frame unless a test wants more
-    }
-    void TearDown() override {
-        // Replace the frame so its poll ends before the next test's node exists.
-        janela.setCentralWidget(new QWidget);
-        EXPECT_TRUE(apoio::EsperarAte([] { return ui::PollsAtivos() == 0; }));
-        for (const char* n : {ui::kDialogoErro, ui::kDialogoInformacao}) {
-            while (apoio::ResponderDialogo(n, QMessageBox::Ok)) {
-            }
-        }
-        ui::DefinirDispositivoMovel(false);
-        ui::DefinirIntervaloStatus(3s);
-        ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark"));
-    }
-
     void abrir() {
         ui::ExibirDashboard(&janela, chaveDeTeste(), QStringLiteral("carteira_02abcd.dat"));
-        janela.resize(1020, 680);
     }
 
     [[nodiscard]] QString vinculo(const char* nome) const {
@@ -78,12 +54,10 @@ protected:
         no.Responder("GET", "/info", 200, info);
     }
 
-    apoio::PerfilTemporario perfil;
-    QMainWindow janela;
 };
 
 TEST_F(DashboardTeste, NoForaDoArMostraOfflineEMantemOsOutrosTextos) {
-    network::SetNodeURL(enderecoSemNo());
+    network::SetNodeURL(telas_apoio::EnderecoSemNo());
     abrir();
     EXPECT_EQ(vinculo("bindSaldo"), "0.00 VBX");
     EXPECT_EQ(vinculo("bindSaldoBase"), "0 tovrel");
@@ -155,7 +129,7 @@ TEST_F(DashboardTeste, ConsultaDeStatusFormataCadaResposta) {
 }
 
 TEST_F(DashboardTeste, BarraLateralTemAsSeteEntradasEDestacaASecaoAtual) {
-    network::SetNodeURL(enderecoSemNo());
+    network::SetNodeURL(telas_apoio::EnderecoSemNo());
     abrir();
     QStringList legendas;
     for (const ui::ItemSidebar& item : ui::itensSidebar()) {
@@ -174,7 +148,7 @@ TEST_F(DashboardTeste, BarraLateralTemAsSeteEntradasEDestacaASecaoAtual) {
 }
 
 TEST_F(DashboardTeste, AlternarTemaReconstroiAMesmaSecaoNasOutrasCores) {
-    network::SetNodeURL(enderecoSemNo());
+    network::SetNodeURL(telas_apoio::EnderecoSemNo());
     abrir();
     auto fundoTelemetria = [&] {
         auto* card = apoio::Achar(janela.centralWidget(), QStringLiteral("cardTelemetria"));
@@ -197,7 +171,7 @@ TEST_F(DashboardTeste, AlternarTemaReconstroiAMesmaSecaoNasOutrasCores) {
 
 TEST_F(DashboardTeste, LayoutDeTelefoneTemCabecalhoEBarraInferior) {
     ui::DefinirDispositivoMovel(true);
-    network::SetNodeURL(enderecoSemNo());
+    network::SetNodeURL(telas_apoio::EnderecoSemNo());
     abrir();
     QWidget* raiz = janela.centralWidget();
     EXPECT_EQ(apoio::Achar(raiz, QStringLiteral("sidebar")), nullptr);
@@ -254,7 +228,7 @@ TEST_F(DashboardTeste, PollContinuaACadaIntervalo) {
 }
 
 TEST_F(DashboardTeste, SoUmPollDepoisDeVariasAberturas) {
-    network::SetNodeURL(enderecoSemNo());
+    network::SetNodeURL(telas_apoio::EnderecoSemNo());
     ui::DefinirIntervaloStatus(20ms);
     for (int i = 0; i < 6; ++i) {
         abrir();

@@ -36,28 +36,14 @@ const char kEnderecoPalavras[] = "022cf2e6b7cb13e52450bfc693be6414286dfd76edcd2d
 
 const QString kPrefixoFalha = QStringLiteral("Senha incorreta ou arquivo de carteira corrompido: ");
 
-class Login : public ::testing::Test {
+class Login : public telas_apoio::TesteDeTela {
 protected:
-    void SetUp() override {
-        ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark"));
-        ui::DefinirIntervaloStatus(1h);
-        network::SetNodeURL(telas_apoio::EnderecoSemNo());
-    }
-    void TearDown() override {
-        janela.setCentralWidget(new QWidget);
-        EXPECT_TRUE(apoio::EsperarAte([] { return ui::PollsAtivos() == 0; }));
-        telas_apoio::FecharTodosDialogos();
-        ui::DefinirIntervaloStatus(3s);
-        ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark"));
-    }
-
     static void salvar(const char* nome, std::string_view segredo, std::string_view senha) {
         ASSERT_TRUE(wallet::SalvarCarteira(nome, segredo, senha).has_value()) << nome;
     }
 
     void abrir() {
         ui::ExibirTelaLogin(&janela);
-        janela.resize(1020, 680);
         tela = janela.centralWidget();
     }
 
@@ -71,8 +57,6 @@ protected:
         return telas_apoio::FecharDialogo(ui::kDialogoErro);
     }
 
-    apoio::PerfilTemporario perfil;
-    QMainWindow janela;
     QPointer<QWidget> tela;
 };
 

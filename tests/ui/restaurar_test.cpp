@@ -51,26 +51,15 @@ const QString kErroFormato = QStringLiteral(
     "Formato inválido! Insira 12 palavras em inglês válidas ou uma chave privada hex de 64 caracteres.");
 const QString kErroSenha = QStringLiteral("A senha deve ter pelo menos 6 caracteres");
 
-class Restaurar : public ::testing::Test {
+class Restaurar : public telas_apoio::TesteDeTela {
 protected:
     void SetUp() override {
-        ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark"));
-        ui::DefinirIntervaloStatus(1h);
-        network::SetNodeURL(telas_apoio::EnderecoSemNo());
-        wallet::DefinirListaAtiva(wallet::Idioma::Portugues);
+        TesteDeTela::SetUp();
         abrir();
-    }
-    void TearDown() override {
-        janela.setCentralWidget(new QWidget);
-        EXPECT_TRUE(apoio::EsperarAte([] { return ui::PollsAtivos() == 0; }));
-        telas_apoio::FecharTodosDialogos();
-        ui::DefinirIntervaloStatus(3s);
-        wallet::DefinirListaAtiva(wallet::Idioma::Portugues);
     }
 
     void abrir() {
         ui::ExibirTelaRestaurar(&janela);
-        janela.resize(1020, 680);
         tela = janela.centralWidget();
     }
 
@@ -86,8 +75,6 @@ protected:
         return perfil.configuracao() + QStringLiteral("/moeda_wallet/") + nome;
     }
 
-    apoio::PerfilTemporario perfil;
-    QMainWindow janela;
     QPointer<QWidget> tela;
 };
 

@@ -2,7 +2,11 @@
 
 #include <QLabel>
 
+#include "network/api_cliente.h"
 #include "no_falso.h"
+#include "ui/aplicacao.h"
+#include "ui/dashboard.h"
+#include "wallet/chaves.h"
 
 namespace telas_apoio {
 
@@ -24,6 +28,26 @@ void FecharTodosDialogos() {
         while (apoio::ResponderDialogo(n, QMessageBox::Ok)) {
         }
     }
+}
+
+void TesteDeTela::SetUp() {
+    ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark"));
+    ui::DefinirDispositivoMovel(false);
+    ui::DefinirIntervaloStatus(std::chrono::hours(1));
+    network::SetNodeURL(EnderecoSemNo());
+    wallet::DefinirListaAtiva(wallet::Idioma::Portugues);
+    janela.resize(ui::kLarguraJanela, ui::kAlturaJanela);
+}
+
+void TesteDeTela::TearDown() {
+    janela.setCentralWidget(new QWidget);
+    EXPECT_TRUE(apoio::EsperarAte([] { return ui::PollsAtivos() == 0; }));
+    EsperarSegundoPlano();
+    FecharTodosDialogos();
+    ui::DefinirIntervaloStatus(std::chrono::seconds(3));
+    ui::DefinirDispositivoMovel(false);
+    ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark"));
+    wallet::DefinirListaAtiva(wallet::Idioma::Portugues);
 }
 
 void EsperarSegundoPlano() {

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the tests of the access screens.
+// Helpers shared by the tests of the screens.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,6 +49,20 @@ QStringList OrdemTab(QWidget* primeiro);
 // The accessible names of every entry, select and button under `raiz` that has none: empty
 // when all have one.
 QStringList SemNomeAcessivel(const QWidget* raiz);
+
+// A fixture for a screen in a real window (1020 × 680) on a throw-away profile: dark scheme,
+// desktop layout, Portuguese word list, no node reachable and the status poll slowed to one
+// per frame. Afterwards the window is emptied, its poll and every background task have
+// ended, every dialog is answered and those settings are back to their defaults, so tests
+// cannot leak into each other.
+class TesteDeTela : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    apoio::PerfilTemporario perfil;
+    QMainWindow janela;
+};
 
 // The wallet file's bytes; empty when it cannot be read.
 QByteArray LerArquivo(const QString& caminho);
