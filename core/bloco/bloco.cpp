@@ -76,36 +76,38 @@ nlohmann::ordered_json ParaJson(const TransacaoHistorico& tx) {
 
 vobrix::Resultado<Transacao> TransacaoDeJson(const nlohmann::json& v) {
     Transacao tx;
-    vobrix::Resultado<void> r = json::ExigirObjeto(v, "Transacao");
-    if (r) r = json::Ler(v, "chain_id", tx.ChainID);
-    if (r) r = json::Ler(v, "tipo", tx.Tipo);
-    if (r) r = json::Ler(v, "de", tx.De);
-    if (r) r = json::Ler(v, "para", tx.Para);
-    if (r) r = json::Ler(v, "valor", tx.Valor);
-    if (r) r = json::Ler(v, "taxa", tx.Taxa);
-    if (r) r = json::Ler(v, "nonce", tx.Nonce);
-    if (r) r = json::Ler(v, "contrato", tx.Contrato);
-    if (r) r = json::Ler(v, "dados_contrato", tx.DadosContrato);
-    if (r) r = json::Ler(v, "contas_gravaveis", tx.ContasGravaveis);
-    if (r) r = json::Ler(v, "gas_limit", tx.GasLimit);
-    if (r) r = json::Ler(v, "assinatura", tx.Assinatura);
+    const vobrix::Resultado<void> r = json::LeitorRegistro(v, "Transacao")
+        .campo("chain_id", tx.ChainID)
+        .campo("tipo", tx.Tipo)
+        .campo("de", tx.De)
+        .campo("para", tx.Para)
+        .campo("valor", tx.Valor)
+        .campo("taxa", tx.Taxa)
+        .campo("nonce", tx.Nonce)
+        .campo("contrato", tx.Contrato)
+        .campo("dados_contrato", tx.DadosContrato)
+        .campo("contas_gravaveis", tx.ContasGravaveis)
+        .campo("gas_limit", tx.GasLimit)
+        .campo("assinatura", tx.Assinatura)
+        .resultado();
     if (!r) return std::unexpected(r.error());
     return tx;
 }
 
 vobrix::Resultado<TransacaoHistorico> TransacaoHistoricoDeJson(const nlohmann::json& v) {
     TransacaoHistorico tx;
-    vobrix::Resultado<void> r = json::ExigirObjeto(v, "TransacaoHistorico");
-    if (r) r = json::Ler(v, "de", tx.De);
-    if (r) r = json::Ler(v, "para", tx.Para);
-    if (r) r = json::Ler(v, "valor", tx.Valor);
-    if (r) r = json::Ler(v, "taxa", tx.Taxa);
-    if (r) r = json::Ler(v, "nonce", tx.Nonce);
-    if (r) r = json::Ler(v, "assinatura", tx.Assinatura);
-    if (r) r = json::Ler(v, "bloco_altura", tx.BlocoAltura);
-    if (r) r = json::Ler(v, "timestamp", tx.Timestamp);
-    if (r) r = json::Ler(v, "bloco_hash", tx.BlocoHash);
-    if (r) r = json::Ler(v, "confirmada", tx.Confirmada);
+    const vobrix::Resultado<void> r = json::LeitorRegistro(v, "TransacaoHistorico")
+        .campo("de", tx.De)
+        .campo("para", tx.Para)
+        .campo("valor", tx.Valor)
+        .campo("taxa", tx.Taxa)
+        .campo("nonce", tx.Nonce)
+        .campo("assinatura", tx.Assinatura)
+        .campo("bloco_altura", tx.BlocoAltura)
+        .campo("timestamp", tx.Timestamp)
+        .campo("bloco_hash", tx.BlocoHash)
+        .campo("confirmada", tx.Confirmada)
+        .resultado();
     if (!r) return std::unexpected(r.error());
     return tx;
 }

@@ -55,4 +55,38 @@ enum class Sobra { Ignorar, Recusar };
 [[nodiscard]] vobrix::Resultado<void> Ler(const json& objeto, std::string_view nome,
                                           std::vector<std::string>& destino);
 
+// What a JSON null stands for where a whole record is expected.
+enum class Nulo { Recusar, ComoZero };
+
+// Reads a record's members in turn and keeps the first failure, so a decoder is one chain:
+//
+//     InfoConta c;
+//     auto r = LeitorRegistro(v, "InfoConta", Nulo::ComoZero)
+//                  .campo("saldo", c.Saldo)
+//                  .campo("nonce", c.Nonce)
+//                  .resultado();
+//
+// A value that is not an object fails (null too, unless it counts as the zero record); once
+// a member has failed the later ones are not read.
+class LeitorRegistro {
+public:
+    LeitorRegistro(const json& valor, std::string_view registro, Nulo nulo = Nulo::Recusar)
+        : valor_(valor),
+          vazio_(nulo == Nulo::ComoZero && valor.is_null()),
+          estado_(vazio_ ? Resultado<void>() : ExigirObjeto(valor, registro)) {}
+
+    template <typename T>
+    LeitorRegistro& campo(std::string_view nome, T& destino) {
+        if (!vazio_ && estado_) estado_ = Ler(valor_, nome, destino);
+        return *this;
+    }
+
+    [[nodiscard]] const Resultado<void>& resultado() const { return estado_; }
+
+private:
+    const json& valor_;
+    bool vazio_;
+    Resultado<void> estado_;
+};
+
 }  // namespace vobrix::json

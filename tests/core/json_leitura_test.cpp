@@ -89,3 +89,23 @@ TEST(Ler, FalhaNaoAlteraODestino) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LeitorRegistro, NuloConformeARegraEPrimeiraFalhaFica) {
+    std::uint64_t n = 7;
+    std::string s = "antes";
+    const auto nulo = nlohmann::json::parse("null");
+    EXPECT_FALSE(bj::LeitorRegistro(nulo, "R").campo("n", n).resultado().has_value());
+    EXPECT_TRUE(bj::LeitorRegistro(nulo, "R", bj::Nulo::ComoZero).campo("n", n).resultado().has_value());
+    EXPECT_EQ(n, 7u);  // nothing read from a null record
+
+    // "n" fails, so "s" is never read and the error is the one about "n".
+    const auto v = nlohmann::json::parse(R"({"n":-1,"s":"depois"})");
+    const auto r = bj::LeitorRegistro(v, "R").campo("n", n).campo("s", s).resultado();
+    ASSERT_FALSE(r.has_value());
+    EXPECT_NE(r.error().mensagem().find("\"n\""), std::string::npos) << r.error().mensagem();
+    EXPECT_EQ(s, "antes");
+}
+
+}  // namespace

@@ -138,63 +138,63 @@ std::string_view fraseStatus(long codigo) {
 
 Resultado<InfoConta> lerInfoConta(const json& v) {
     InfoConta c;
-    if (v.is_null()) return c;
-    Resultado<void> r = lj::ExigirObjeto(v, "InfoConta");
-    if (r) r = lj::Ler(v, "endereco", c.Endereco);
-    if (r) r = lj::Ler(v, "saldo", c.Saldo);
-    if (r) r = lj::Ler(v, "saldo_moeda", c.SaldoMoeda);
-    if (r) r = lj::Ler(v, "nonce", c.Nonce);
+    const vobrix::Resultado<void> r = lj::LeitorRegistro(v, "InfoConta", lj::Nulo::ComoZero)
+        .campo("endereco", c.Endereco)
+        .campo("saldo", c.Saldo)
+        .campo("saldo_moeda", c.SaldoMoeda)
+        .campo("nonce", c.Nonce)
+        .resultado();
     if (!r) return std::unexpected(r.error());
     return c;
 }
 
 Resultado<InfoValidador> lerInfoValidador(const json& v) {
     InfoValidador iv;
-    if (v.is_null()) return iv;
-    Resultado<void> r = lj::ExigirObjeto(v, "InfoValidador");
-    if (r) r = lj::Ler(v, "endereco", iv.Endereco);
-    if (r) r = lj::Ler(v, "stake", iv.Stake);
-    if (r) r = lj::Ler(v, "ativo", iv.Ativo);
-    if (r) r = lj::Ler(v, "blocos_produzidos", iv.BlocosProduzidos);
+    const vobrix::Resultado<void> r = lj::LeitorRegistro(v, "InfoValidador", lj::Nulo::ComoZero)
+        .campo("endereco", iv.Endereco)
+        .campo("stake", iv.Stake)
+        .campo("ativo", iv.Ativo)
+        .campo("blocos_produzidos", iv.BlocosProduzidos)
+        .resultado();
     if (!r) return std::unexpected(r.error());
     return iv;
 }
 
 Resultado<InfoLider> lerInfoLider(const json& v) {
     InfoLider l;
-    if (v.is_null()) return l;
-    Resultado<void> r = lj::ExigirObjeto(v, "InfoLider");
-    if (r) r = lj::Ler(v, "proxima_altura", l.ProximaAltura);
-    if (r) r = lj::Ler(v, "lider_atual", l.LiderAtual);
-    if (r) r = lj::Ler(v, "escala_lideres", l.EscalaLideres);
+    const vobrix::Resultado<void> r = lj::LeitorRegistro(v, "InfoLider", lj::Nulo::ComoZero)
+        .campo("proxima_altura", l.ProximaAltura)
+        .campo("lider_atual", l.LiderAtual)
+        .campo("escala_lideres", l.EscalaLideres)
+        .resultado();
     if (!r) return std::unexpected(r.error());
     return l;
 }
 
 Resultado<EstatisticasRede> lerEstatisticas(const json& v) {
     EstatisticasRede e;
-    if (v.is_null()) return e;
-    Resultado<void> r = lj::ExigirObjeto(v, "EstatisticasRede");
-    if (r) r = lj::Ler(v, "altura", e.Altura);
-    if (r) r = lj::Ler(v, "ultimo_hash", e.UltimoHash);
-    if (r) r = lj::Ler(v, "total_transacoes", e.TotalTransacoes);
-    if (r) r = lj::Ler(v, "total_stake", e.TotalStake);
-    if (r) r = lj::Ler(v, "validadores_ativos", e.ValidadoresAtivos);
-    if (r) r = lj::Ler(v, "peers_conectados", e.PeersConectados);
-    if (r) r = lj::Ler(v, "poh_tick", e.PoHTick);
-    if (r) r = lj::Ler(v, "poh_hash", e.PoHHash);
-    if (r) r = lj::Ler(v, "taxa_minima", e.TaxaMinima);
-    if (r) r = lj::Ler(v, "recompensa_bloco", e.RecompensaBloco);
-    if (r) r = lj::Ler(v, "subunidades_moeda", e.SubunidadesMoeda);
+    const vobrix::Resultado<void> r = lj::LeitorRegistro(v, "EstatisticasRede", lj::Nulo::ComoZero)
+        .campo("altura", e.Altura)
+        .campo("ultimo_hash", e.UltimoHash)
+        .campo("total_transacoes", e.TotalTransacoes)
+        .campo("total_stake", e.TotalStake)
+        .campo("validadores_ativos", e.ValidadoresAtivos)
+        .campo("peers_conectados", e.PeersConectados)
+        .campo("poh_tick", e.PoHTick)
+        .campo("poh_hash", e.PoHHash)
+        .campo("taxa_minima", e.TaxaMinima)
+        .campo("recompensa_bloco", e.RecompensaBloco)
+        .campo("subunidades_moeda", e.SubunidadesMoeda)
+        .resultado();
     if (!r) return std::unexpected(r.error());
     return e;
 }
 
 Resultado<std::uint64_t> lerTaxaMinima(const json& v) {
     std::uint64_t taxa = 0;
-    if (v.is_null()) return taxa;
-    Resultado<void> r = lj::ExigirObjeto(v, "RespostaTaxa");
-    if (r) r = lj::Ler(v, "taxa_minima", taxa);
+    const vobrix::Resultado<void> r = lj::LeitorRegistro(v, "RespostaTaxa", lj::Nulo::ComoZero)
+        .campo("taxa_minima", taxa)
+        .resultado();
     if (!r) return std::unexpected(r.error());
     return taxa;
 }
@@ -202,13 +202,12 @@ Resultado<std::uint64_t> lerTaxaMinima(const json& v) {
 Resultado<InfoRede> lerInfoRede(const json& v) {
     std::int64_t tick = 0;
     InfoRede info;
-    if (!v.is_null()) {
-        Resultado<void> r = lj::ExigirObjeto(v, "RespostaInfoRede");
-        if (r) r = lj::Ler(v, "poh_tick", tick);
-        if (r) r = lj::Ler(v, "poh_hash", info.PoHHash);
-        if (r) r = lj::Ler(v, "bloco_altura", info.BlocoAltura);
-        if (!r) return std::unexpected(r.error());
-    }
+    const vobrix::Resultado<void> r = lj::LeitorRegistro(v, "RespostaInfoRede", lj::Nulo::ComoZero)
+        .campo("poh_tick", tick)
+        .campo("poh_hash", info.PoHHash)
+        .campo("bloco_altura", info.BlocoAltura)
+        .resultado();
+    if (!r) return std::unexpected(r.error());
     info.PoHTick = std::to_string(tick);
     return info;
 }
@@ -221,11 +220,11 @@ struct RespostaFundacao {
 
 Resultado<RespostaFundacao> lerRespostaFundacao(const json& v) {
     RespostaFundacao f;
-    if (v.is_null()) return f;
-    Resultado<void> r = lj::ExigirObjeto(v, "RespostaFundacao");
-    if (r) r = lj::Ler(v, "sucesso", f.Sucesso);
-    if (r) r = lj::Ler(v, "mensagem", f.Mensagem);
-    if (r) r = lj::Ler(v, "erro", f.Erro);
+    const vobrix::Resultado<void> r = lj::LeitorRegistro(v, "RespostaFundacao", lj::Nulo::ComoZero)
+        .campo("sucesso", f.Sucesso)
+        .campo("mensagem", f.Mensagem)
+        .campo("erro", f.Erro)
+        .resultado();
     if (!r) return std::unexpected(r.error());
     return f;
 }
