@@ -9,8 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 
 #include "qt_apoio.h"
 #include "ui/components.h"
@@ -102,6 +104,50 @@ TEST(Tarefas, PoolRunsMoreWaitingTasksAtOnceThanThereAreCores) {
     }
     ASSERT_TRUE(ui::PoolSegundoPlano().waitForDone(20000));
     EXPECT_EQ(viramTodas, kTarefas);
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever a handler or a task throws is shown and dropped; the process goes on.
+TEST(Barreira, ExcecaoNumBotaoNumaTarefaOuNumaEntregaViraDialogoDeErro) {
+    QMainWindow janela;
+    janela.show();
+    const struct {
+        const char* nome;
+        std::function<void(QWidget* contexto, bool& entregue)> disparar;
+    } casos[] = {
+        {"botão",
+         [](QWidget* contexto, bool&) {
+             auto* b = ui::Botao(QStringLiteral("x"), QStringLiteral("botaoQueFalha"),
+                                 [] { throw std::runtime_error("falhou no botão"); });
+             b->setParent(contexto);
+             b->click();
+         }},
+        {"tarefa",
+         [](QWidget* contexto, bool& entregue) {
+             ui::EmSegundoPlano(
+                 contexto, []() -> int { throw std::runtime_error("falhou na tarefa"); },
+                 [&entregue](int) { entregue = true; });
+         }},
+        {"entrega",
+         [](QWidget* contexto, bool&) {
+             ui::EmSegundoPlano(
+                 contexto, [] { return 1; }, [](int) { throw std::logic_error("falhou na entrega"); });
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QWidget contexto(&janela);
+        bool entregue = false;
+        c.disparar(&contexto, entregue);
+        ASSERT_TRUE(apoio::EsperarAte([] { return apoio::DialogoAberto(ui::kDialogoErro) != nullptr; }));
+        EXPECT_TRUE(apoio::DialogoAberto(ui::kDialogoErro)->text().contains(QStringLiteral("falhou n")))
+            << apoio::DialogoAberto(ui::kDialogoErro)->text().toStdString();
+        EXPECT_FALSE(entregue);  // a task that threw hands nothing over
+        ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoErro, QMessageBox::Ok));
+    }
 }
 
 }  // namespace

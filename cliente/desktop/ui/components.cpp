@@ -1,4 +1,5 @@
 #include "ui/components.h"
+#include "ui/tarefas.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -458,7 +459,7 @@ QComboBox* Selecao(const QString& nomeObjeto, const QStringList& opcoes,
     if (aoEscolher) {
         QObject::connect(selecao, &QComboBox::currentIndexChanged, selecao,
                          [selecao, aoEscolher = std::move(aoEscolher)](int indice) {
-                             if (indice >= 0) aoEscolher(selecao->itemText(indice));
+                             if (indice >= 0) ComBarreira([&] { aoEscolher(selecao->itemText(indice)); });
                          });
     }
     return selecao;
@@ -474,7 +475,7 @@ QPushButton* Botao(const QString& texto, const QString& nomeObjeto, std::functio
         case Importancia::Perigo: botao->setProperty("importancia", QStringLiteral("perigo")); break;
     }
     botao->setAutoDefault(false);
-    if (aoClicar) QObject::connect(botao, &QPushButton::clicked, botao, [f = std::move(aoClicar)] { f(); });
+    if (aoClicar) QObject::connect(botao, &QPushButton::clicked, botao, [f = std::move(aoClicar)] { ComBarreira(f); });
     return botao;
 }
 
@@ -503,7 +504,7 @@ QMessageBox* MostrarConfirmacao(QWidget* janela, const QString& titulo, const QS
     // `finished` comes exactly once however the box is closed.
     QObject::connect(caixa, &QDialog::finished, caixa, [caixa, resposta = std::move(resposta)](int) {
         const bool sim = caixa->clickedButton() == caixa->button(QMessageBox::Yes);
-        if (resposta) resposta(sim);
+        if (resposta) ComBarreira([&] { resposta(sim); });
     });
     return caixa;
 }

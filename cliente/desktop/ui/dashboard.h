@@ -2,10 +2,10 @@
 // The signed-in frame: navigation around one section at a time, the four live texts and the
 // status poll that keeps them current.
 //
-// Sections are built fresh at every render by the builder registered for their identifier.
-// A builder that wants another section stores its identifier in `secaoAtual` and calls
-// `renderizarConteudo` (both handed to it by the frame); the old section is deleted once
-// control is back in the event loop, so a section's own button may do this.
+// Sections are built fresh at every render by the builder registered for their identifier
+// (ui/secoes.h), each handed the frame's signed-in state. A section that wants another one
+// calls the session's `irPara`; the old section is deleted once control is back in the event
+// loop, so a section's own button may do this.
 //
 // UI thread only, except where said otherwise.
 
@@ -44,11 +44,6 @@ void ExibirDashboard(QMainWindow* janela, const wallet::ChavePrivada& chave, con
 [[nodiscard]] QWidget* CriarSidebar(const std::vector<ItemSidebar>& itens, const QString& currentId,
                                     std::function<void(const QString&)> onSelect,
                                     std::function<void()> onToggleTheme, const QString& statusText);
-
-// The home section: balance card, live chain line and a refresh of the balance.
-[[nodiscard]] QWidget* CriarAbaInicio(VinculoTexto* bindSaldo, VinculoTexto* bindSaldoBase, const QString& endereco,
-                                      QMainWindow* janela, QString& secaoAtual,
-                                      std::function<void()>& renderizarConteudo, VinculoTexto* bindInfoBloco);
 
 // --- Status poll ---------------------------------------------------------------------------
 

@@ -1,7 +1,10 @@
 #include "ui/tarefas.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMainWindow>
 #include <QThread>
+
+#include "ui/components.h"
 
 namespace ui {
 namespace {
@@ -9,7 +12,7 @@ namespace {
 class Tarefa final : public QRunnable {
 public:
     explicit Tarefa(std::move_only_function<void()> f) : f_(std::move(f)) { setAutoDelete(true); }
-    void run() override { f_(); }
+    void run() override { ComBarreira(f_); }
 
 private:
     std::move_only_function<void()> f_;
@@ -29,6 +32,32 @@ QObject& carteiro() {
 }
 
 }  // namespace
+
+void RelatarExcecao(const char* oQue) noexcept {
+    try {
+        QString mensagem = QStringLiteral("Ocorreu um erro inesperado; a operação foi cancelada.");
+        if (oQue != nullptr && *oQue != '\0') mensagem += QStringLiteral("\n\n") + QString::fromUtf8(oQue).left(500);
+        auto mostrar = [mensagem] {
+            QWidget* janela = QApplication::activeWindow();
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (janela == nullptr && qobject_cast<QMainWindow*>(w) != nullptr) janela = w;
+            }
+            MostrarErro(janela, mensagem);
+        };
+        if (QThread::currentThread() == carteiro().thread()) {
+            mostrar();
+        } else {
+            QMetaObject::invokeMethod(&carteiro(), mostrar, Qt::QueuedConnection);
+        }
+    } catch (...) {
+        // Nothing left to say it with (out of memory, most likely); the action is dropped all the same.
+    }
+}
+
+void AfirmarThreadInterface() {
+    Q_ASSERT_X(QThread::currentThread() == QCoreApplication::instance()->thread(), "AfirmarThreadInterface",
+               "called off the UI thread");
+}
 
 QThreadPool& PoolSegundoPlano() {
     // Threads mostly wait on the network here, so far more of them than cores is right.
@@ -52,7 +81,7 @@ void NaInterface(QPointer<QObject> contexto, std::move_only_function<void()> aca
     QMetaObject::invokeMethod(
         &carteiro(),
         [contexto = std::move(contexto), entrega] {
-            if (!contexto.isNull()) (*entrega)();
+            if (!contexto.isNull()) ComBarreira(*entrega);
         },
         Qt::QueuedConnection);
 }

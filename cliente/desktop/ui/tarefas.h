@@ -12,18 +12,42 @@
 //
 // The context must be created and destroyed on the UI thread (any widget of the screen is a
 // good one). The pool is for work that ends: a loop that never does gets its own thread.
+//
+// Nothing thrown ever ends the process: every place where control enters our code from Qt
+// (a button, a selection, a dialog's answer, a hand-over, a pool task) runs it through
+// ComBarreira, which shows the exception as an error dialog and drops what was under way.
 
 #include <QObject>
 #include <QPointer>
 #include <QRunnable>
 #include <QThreadPool>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
 
 namespace ui {
+
+// Reports an exception that reached a barrier: an error dialog over the main window, shown
+// on the UI thread (queued when called from another thread). Any thread.
+void RelatarExcecao(const char* oQue) noexcept;
+
+// Runs `f`; whatever it throws is reported and goes no further.
+template <typename F>
+void ComBarreira(F&& f) noexcept {
+    try {
+        std::forward<F>(f)();
+    } catch (const std::exception& e) {
+        RelatarExcecao(e.what());
+    } catch (...) {
+        RelatarExcecao(nullptr);
+    }
+}
+
+// For functions that may only run on the UI thread; checked in debug builds.
+void AfirmarThreadInterface();
 
 // The pool background work runs on; waits for its tasks when the process ends.
 [[nodiscard]] QThreadPool& PoolSegundoPlano();

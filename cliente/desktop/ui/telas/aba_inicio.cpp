@@ -4,32 +4,28 @@
 
 #include "network/api_cliente.h"
 #include "ui/components.h"
-#include "ui/dashboard.h"
+#include "ui/secoes.h"
 #include "ui/tarefas.h"
 #include "ui/theme.h"
 
 namespace ui {
 
-QWidget* CriarAbaInicio(VinculoTexto* bindSaldo, VinculoTexto* bindSaldoBase, const QString& endereco,
-                        QMainWindow* janela, QString& secaoAtual, std::function<void()>& renderizarConteudo,
-                        VinculoTexto* bindInfoBloco) {
-    auto irPara = [&secaoAtual, &renderizarConteudo](const QString& id) {
-        return [&secaoAtual, &renderizarConteudo, id] {
-            secaoAtual = id;
-            renderizarConteudo();
-        };
-    };
-    QWidget* cartaoSaldo = CriarCryptoCard(endereco, bindSaldo->valor(), bindSaldoBase->valor(), janela,
-                                           irPara(QStringLiteral("enviar")), irPara(QStringLiteral("receber")));
+QWidget* CriarAbaInicio(const SessaoPtr& sessao) {
+    auto irPara = [sessao](const QString& id) { return [sessao, id] { sessao->irPara(id); }; };
+    VinculoTexto* bindSaldo = sessao->bindSaldo;
+    VinculoTexto* bindSaldoBase = sessao->bindSaldoBase;
+    QWidget* cartaoSaldo =
+        CriarCryptoCard(sessao->endereco, bindSaldo->valor(), bindSaldoBase->valor(), sessao->janela,
+                        irPara(QStringLiteral("enviar")), irPara(QStringLiteral("receber")));
 
     // Lines wrap so that the section fits a phone's width too.
-    QLabel* linhaBloco = RotuloVinculado(bindInfoBloco, {.monoespacado = true, .quebra = true});
+    QLabel* linhaBloco = RotuloVinculado(sessao->bindInfoBloco, {.monoespacado = true, .quebra = true});
     linhaBloco->setObjectName(QStringLiteral("rotuloInfoBloco"));
 
     // The refresh writes the frame's shared texts, so it is tied to them rather than to this
     // section: a reply that comes after the user moved on still updates the balance.
     auto* atualizar = Botao(QStringLiteral("🔄  Atualizar Agora"), QStringLiteral("botaoAtualizarAgora"),
-                            [bindSaldo, bindSaldoBase, endereco = endereco.toStdString()] {
+                            [bindSaldo, bindSaldoBase, endereco = sessao->endereco.toStdString()] {
                                 EmSegundoPlano(
                                     bindSaldo, [endereco] { return network::ObterConta(endereco); },
                                     [bindSaldo, bindSaldoBase](vobrix::Resultado<network::InfoConta> conta) {

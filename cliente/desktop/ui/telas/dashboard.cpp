@@ -17,6 +17,7 @@
 #include "network/api_cliente.h"
 #include "ui/components.h"
 #include "ui/mobile_nav.h"
+#include "ui/secoes.h"
 #include "ui/tarefas.h"
 #include "ui/telas.h"
 #include "ui/theme.h"
@@ -64,25 +65,28 @@ QString encurtarHash(const QString& hash) {
 // The frame itself: the signed-in state lives here, and dies with the frame.
 class QuadroDashboard final : public QWidget {
 public:
-    QuadroDashboard(QMainWindow* janela, const wallet::ChavePrivada& chave, QString nomeArquivo)
-        : janela_(janela),
-          chave_(chave),
-          nomeArquivo_(std::move(nomeArquivo)),
-          endereco_(QString::fromStdString(wallet::ObterEnderecoHexString(chave))),
-          bindSaldo_(new VinculoTexto(QStringLiteral("0.00 VBX"), this)),
-          bindSaldoBase_(new VinculoTexto(QStringLiteral("0 tovrel"), this)),
-          bindStatusRede_(new VinculoTexto(QStringLiteral("Conectando ao nó..."), this)),
-          bindInfoBloco_(new VinculoTexto(QStringLiteral("Sincronizando..."), this)),
-          movel_(EhDispositivoMovel()) {
+    QuadroDashboard(QMainWindow* janela, const wallet::ChavePrivada& chave, const QString& nomeArquivo)
+        : movel_(EhDispositivoMovel()) {
         setObjectName(QStringLiteral("telaDashboard"));
-        bindSaldo_->setObjectName(QStringLiteral("bindSaldo"));
-        bindSaldoBase_->setObjectName(QStringLiteral("bindSaldoBase"));
-        bindStatusRede_->setObjectName(QStringLiteral("bindStatusRede"));
-        bindInfoBloco_->setObjectName(QStringLiteral("bindInfoBloco"));
-
-        registrarSecoes();
+        auto sessao = std::make_shared<Sessao>(chave);
+        sessao->janela = janela;
+        sessao->endereco = QString::fromStdString(wallet::ObterEnderecoHexString(chave));
+        sessao->nomeArquivo = nomeArquivo;
+        sessao->bindSaldo = vinculo("bindSaldo", QStringLiteral("0.00 VBX"));
+        sessao->bindSaldoBase = vinculo("bindSaldoBase", QStringLiteral("0 tovrel"));
+        sessao->bindStatusRede = vinculo("bindStatusRede", QStringLiteral("Conectando ao nó..."));
+        sessao->bindInfoBloco = vinculo("bindInfoBloco", QStringLiteral("Sincronizando..."));
+        // Sections may keep the session a moment longer than the frame (a section is deleted
+        // later than it leaves the tree), so these ask whether the frame is still there.
+        QPointer<QuadroDashboard> quadro(this);
+        sessao->irPara = [quadro](const QString& id) {
+            if (quadro) quadro->selecionar(id);
+        };
+        sessao->renderizar = [quadro] {
+            if (quadro) quadro->renderizar();
+        };
+        sessao_ = std::move(sessao);
         montar();
-        renderizarConteudo_ = [this] { pedirRender(); };
     }
 
     ~QuadroDashboard() override {
@@ -95,21 +99,25 @@ public:
     }
 
     void iniciar() {
-        renderizarConteudo_();
+        renderizar();
         monitorarStatus();
     }
 
 private:
-    using Construtor = std::function<QWidget*()>;
+    using Construtor = QWidget* (*)(const SessaoPtr&);
 
-    void registrarSecoes() {
-        secoes_ = {
-            {QStringLiteral("dashboard"),
-             [this] {
-                 return CriarAbaInicio(bindSaldo_, bindSaldoBase_, endereco_, janela_, secaoAtual_,
-                                       renderizarConteudo_, bindInfoBloco_);
-             }},
+    // The section table: identifier to builder, matched exactly.
+    static const std::vector<std::pair<QString, Construtor>>& secoes() {
+        static const std::vector<std::pair<QString, Construtor>> tabela = {
+            {QStringLiteral("dashboard"), &CriarAbaInicio},
         };
+        return tabela;
+    }
+
+    VinculoTexto* vinculo(const char* nome, const QString& inicial) {
+        auto* v = new VinculoTexto(inicial, this);
+        v->setObjectName(QString::fromLatin1(nome));
+        return v;
     }
 
     void montar() {
@@ -128,23 +136,18 @@ private:
         caixa->addWidget(raiz);
     }
 
-    void pedirRender() {
-        if (QThread::currentThread() == thread()) {
-            renderizar();
-        } else {
-            NaInterface(QPointer<QObject>(this), [this] { renderizar(); });
-        }
+    void selecionar(const QString& id) {
+        secaoAtual_ = id;
+        renderizar();
     }
 
     void renderizar() {
-        const QString status = bindStatusRede_->valor();
-        auto selecionar = [this](const QString& id) {
-            secaoAtual_ = id;
-            renderizarConteudo_();
-        };
+        AfirmarThreadInterface();
+        const QString status = sessao_->bindStatusRede->valor();
+        auto selecionar = [this](const QString& id) { this->selecionar(id); };
         auto alternarTema = [this] {
             AlternarTema(qobject_cast<QApplication*>(QCoreApplication::instance()));
-            renderizarConteudo_();
+            renderizar();
         };
         if (movel_) {
             areaHeader_->trocar(CriarHeaderMobile(status, alternarTema));
@@ -152,9 +155,9 @@ private:
         } else {
             areaSidebar_->trocar(CriarSidebar(itensSidebar(), secaoAtual_, selecionar, alternarTema, status));
         }
-        for (const auto& [id, construir] : secoes_) {
+        for (const auto& [id, construir] : secoes()) {
             if (id == secaoAtual_) {
-                areaConteudo_->trocar(construir());
+                areaConteudo_->trocar(construir(sessao_));
                 break;
             }
         }
@@ -162,7 +165,7 @@ private:
 
     void monitorarStatus() {
         QPointer<QObject> guarda(this);
-        poll_ = std::jthread([endereco = endereco_.toStdString(), guarda, this](std::stop_token parar) {
+        poll_ = std::jthread([endereco = sessao_->endereco.toStdString(), guarda, this](std::stop_token parar) {
             ++pollsAtivos;
             std::mutex m;
             std::condition_variable_any acordar;
@@ -181,24 +184,15 @@ private:
     }
 
     void aplicar(const TextosStatus& t) {
-        if (t.saldo) bindSaldo_->definir(*t.saldo);
-        if (t.saldoBase) bindSaldoBase_->definir(*t.saldoBase);
-        bindStatusRede_->definir(t.statusRede);
-        if (t.infoBloco) bindInfoBloco_->definir(*t.infoBloco);
+        if (t.saldo) sessao_->bindSaldo->definir(*t.saldo);
+        if (t.saldoBase) sessao_->bindSaldoBase->definir(*t.saldoBase);
+        sessao_->bindStatusRede->definir(t.statusRede);
+        if (t.infoBloco) sessao_->bindInfoBloco->definir(*t.infoBloco);
     }
 
-    QMainWindow* janela_;
-    wallet::ChavePrivada chave_;
-    QString nomeArquivo_;
-    QString endereco_;
-    VinculoTexto* bindSaldo_;
-    VinculoTexto* bindSaldoBase_;
-    VinculoTexto* bindStatusRede_;
-    VinculoTexto* bindInfoBloco_;
     const bool movel_;
+    SessaoPtr sessao_;
     QString secaoAtual_ = QStringLiteral("dashboard");
-    std::function<void()> renderizarConteudo_;
-    std::vector<std::pair<QString, Construtor>> secoes_;
     Area* areaConteudo_ = nullptr;
     Area* areaSidebar_ = nullptr;
     Area* areaHeader_ = nullptr;
