@@ -230,6 +230,9 @@ TEST_F(Carteira, ArquivoAtualDanificado) {
         {"n not power of two", [](auto& j) { j["n"] = 1000; }, "erro na chave scrypt: *"},
         {"n too big", [](auto& j) { j["n"] = 1 << 21; }, "erro na chave scrypt: *"},
         {"memory too big", [](auto& j) { j["n"] = 1 << 20; j["r"] = 16; }, "erro na chave scrypt: *"},
+        // The largest settings once accepted: a minute and 1 GiB per unlock attempt.
+        {"1 GiB, p 16", [](auto& j) { j["n"] = 1 << 20; j["r"] = 8; j["p"] = 16; }, "erro na chave scrypt: parametros exigem mais de 256 MiB de memoria"},
+        {"work too big", [](auto& j) { j["n"] = 1 << 17; j["r"] = 8; j["p"] = 16; }, "erro na chave scrypt: parametros exigem trabalho demais (N*r*p acima de 2^23)"},
         {"r too big", [](auto& j) { j["r"] = 33; }, "erro na chave scrypt: *"},
         {"p too big", [](auto& j) { j["p"] = 17; }, "erro na chave scrypt: *"},
         {"negative n", [](auto& j) { j["n"] = -1024; }, "erro na chave scrypt: *"},

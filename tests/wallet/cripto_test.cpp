@@ -40,12 +40,22 @@ TEST(Scrypt, LimitesDosParametros) {
         bool aceito;
     };
     const Caso casos[] = {
-        {32768, 8, 1, true},
+        {32768, 8, 1, true},            // what every file of ours holds
         {2, 1, 1, true},
-        {1 << 20, 8, 1, true},          // exactly 1 GiB
-        {1 << 20, 8, 16, true},
+        {1024, 8, 16, true},            // RFC 7914's second vector
+        {1 << 18, 8, 1, true},          // exactly 256 MiB
+        {1 << 20, 2, 1, true},          // exactly 256 MiB, N at its limit
+        {1 << 15, 8, 16, true},         // N*r*p exactly 2^23
+        {1 << 16, 32, 4, true},         // r at its limit, 256 MiB, 2^23
+        {1 << 20, 8, 16, false},        // the largest once accepted: 1 GiB, a minute
+        {1 << 20, 8, 1, false},         // 1 GiB
+        {1 << 18, 9, 1, false},         // just above 256 MiB
+        {1 << 20, 4, 1, false},         // 512 MiB
+        {1 << 15, 8, 17, false},        // p above 16
+        {1 << 17, 8, 16, false},        // N*r*p 2^24, within the memory bound
+        {1 << 14, 32, 16, true},        // r and p at their limits: N*r*p exactly 2^23
+        {1 << 15, 32, 16, false},       // N*r*p 2^24
         {1 << 21, 1, 1, false},         // N above 2^20
-        {1 << 20, 9, 1, false},         // more than 1 GiB
         {1 << 19, 17, 1, false},
         {1024, 33, 1, false},
         {1024, 8, 17, false},

@@ -101,10 +101,14 @@ vobrix::Resultado<void> ValidarParametrosScrypt(std::int64_t n, std::int64_t r, 
     if (n > kScryptNMaximo || r > kScryptRMaximo || p > kScryptPMaximo) {
         return vobrix::falha("parametros acima do limite (N ate 2^20, r ate 32, p ate 16)");
     }
-    // Both factors are bounded above, so the product cannot overflow.
-    if (std::uint64_t{128} * static_cast<std::uint64_t>(r) * static_cast<std::uint64_t>(n) > kScryptMemoriaMaxima) {
-        return vobrix::falha("parametros exigem mais de 1 GiB de memoria");
+    // Every factor is bounded above, so the products cannot overflow.
+    const auto un = static_cast<std::uint64_t>(n);
+    const auto ur = static_cast<std::uint64_t>(r);
+    const auto up = static_cast<std::uint64_t>(p);
+    if (std::uint64_t{128} * ur * un > kScryptMemoriaMaxima) {
+        return vobrix::falha("parametros exigem mais de 256 MiB de memoria");
     }
+    if (un * ur * up > kScryptTrabalhoMaximo) return vobrix::falha("parametros exigem trabalho demais (N*r*p acima de 2^23)");
     return {};
 }
 

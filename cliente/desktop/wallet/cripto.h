@@ -48,18 +48,22 @@ private:
 [[nodiscard]] vobrix::Resultado<void> Pbkdf2Sha512(std::string_view senha, std::string_view salt,
                                                    int iteracoes, std::span<unsigned char> destino);
 
-// The scrypt parameters files are written with, and the limits accepted when reading: a
-// crafted file must not make an unlock allocate gigabytes or run for minutes.
+// The scrypt parameters files are written with (the older format used the same), and the
+// limits accepted when reading. A crafted file must not make an unlock allocate a gigabyte or
+// run for a minute: the total work N*r*p is bounded by eight times what a file of ours needs
+// (2^20 * 8, about 0.8 s here) and the memory 128*r*N by 256 MiB (eight times ours).
 inline constexpr std::uint64_t kScryptN = 32768;
 inline constexpr std::uint32_t kScryptR = 8;
 inline constexpr std::uint32_t kScryptP = 1;
 inline constexpr std::int64_t kScryptNMaximo = std::int64_t{1} << 20;
 inline constexpr std::int64_t kScryptRMaximo = 32;
 inline constexpr std::int64_t kScryptPMaximo = 16;
-inline constexpr std::uint64_t kScryptMemoriaMaxima = std::uint64_t{1} << 30;  // 128 * r * N bytes
+inline constexpr std::uint64_t kScryptTrabalhoMaximo = std::uint64_t{1} << 23;   // N * r * p
+inline constexpr std::uint64_t kScryptMemoriaMaxima = std::uint64_t{256} << 20;  // 128 * r * N bytes
 
 // Checks N, r, p as read from a file: N a power of two above 1 and at most 2^20, 1 <= r <= 32,
-// 1 <= p <= 16, and 128 * r * N at most 1 GiB. The error text says which rule failed.
+// 1 <= p <= 16, N*r*p at most 2^23 and 128*r*N at most 256 MiB. The error text says which
+// rule failed.
 [[nodiscard]] vobrix::Resultado<void> ValidarParametrosScrypt(std::int64_t n, std::int64_t r, std::int64_t p);
 
 // scrypt (RFC 7914) into the 32-byte `destino`. Refuses parameters outside the limits above

@@ -36,8 +36,8 @@ inline constexpr std::string_view textoSaltLegado = "pique_fornax_grit_k7";
 // larger than 1 MiB), then for older files "formato de carteira nao reconhecido",
 // "arquivo corrompido", "senha incorreta"; for current files "salt invalido no arquivo",
 // "nonce invalido" (not hex, or not exactly 12 bytes), "ciphertext corrompido",
-// "erro na chave scrypt: %v" (N, r, p outside the scrypt rules or above N 2^20, r 32, p 16,
-// 1 GiB of memory), "senha incorreta" (a wrong password and damaged data look the same).
+// "erro na chave scrypt: %v" (N, r, p outside the scrypt rules or the bounds of
+// cripto::ValidarParametrosScrypt, refused before any allocation), "senha incorreta" (a wrong password and damaged data look the same).
 // Changes no file.
 [[nodiscard]] vobrix::Resultado<TextoSecreto> CarregarCarteira(std::string_view nome, std::string_view senha);
 
