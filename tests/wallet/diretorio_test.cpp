@@ -45,6 +45,30 @@ TEST_F(Diretorio, EscolhidoPeloAmbiente) {
     }
 }
 
+// mkdir takes the umask off the mode: under 0277 the directory would come out 0500 (the
+// owner could not even create a wallet in it), and a missing parent made that way would stop
+// the wallet directory from being created at all.
+TEST_F(Diretorio, CriadoComModo0700QualquerQueSejaAUmask) {
+    ::setenv("XDG_CONFIG_HOME", (raiz() + "/novo/config").c_str(), 1);
+    const mode_t antes = ::umask(0277);
+    const std::string dir = wallet::ObterDiretorioCarteiras();
+    const bool salvou = wallet::SalvarContato(
+        "ana", "0279be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798").has_value();
+    ::umask(antes);
+    EXPECT_EQ(dir, raiz() + "/novo/config/moeda_wallet");
+    EXPECT_EQ(teste::modo(dir), 0700u);
+    EXPECT_EQ(teste::modo(raiz() + "/novo/config"), 0700u);
+    EXPECT_EQ(teste::modo(raiz() + "/novo"), 0700u);
+    EXPECT_TRUE(salvou);
+
+    // A directory that already exists keeps the mode its owner gave it.
+    ::setenv("XDG_CONFIG_HOME", (raiz() + "/existente").c_str(), 1);
+    std::filesystem::create_directories(raiz() + "/existente/moeda_wallet");
+    ASSERT_EQ(::chmod((raiz() + "/existente/moeda_wallet").c_str(), 0750), 0);
+    EXPECT_EQ(wallet::ObterDiretorioCarteiras(), raiz() + "/existente/moeda_wallet");
+    EXPECT_EQ(teste::modo(raiz() + "/existente/moeda_wallet"), 0750u);
+}
+
 TEST_F(Diretorio, ResolucaoDeNomes) {
     teste::escreverTudo(trabalho() + "/carteira_aqui.dat", "x");
     const std::string dir = diretorioCarteiras();

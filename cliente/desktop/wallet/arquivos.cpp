@@ -108,7 +108,9 @@ void CriarDiretorios(const std::string& caminho, mode_t modo) {
     // Parents first; each failure shows up later, when the directory is used.
     const std::size_t barra = c.rfind('/');
     if (barra != std::string::npos && barra != 0) CriarDiretorios(c.substr(0, barra), modo);
-    (void)::mkdir(c.c_str(), modo);
+    // mkdir takes the umask off `modo` (0277 would leave 0500, where nothing can be created);
+    // a directory we made gets exactly `modo`. One that already existed is left as it is.
+    if (::mkdir(c.c_str(), modo) == 0) (void)::chmod(c.c_str(), modo);
 }
 
 std::vector<std::string> ListarNomes(const std::string& diretorio, std::string_view prefixo, std::string_view sufixo) {

@@ -26,8 +26,9 @@ namespace wallet::arquivos {
 // Whether anything (file, directory, link target...) exists at `caminho`.
 [[nodiscard]] bool Existe(const std::string& caminho);
 
-// Creates `caminho` and its missing parents with `modo`; failures are ignored (the caller's
-// later reads and writes report them).
+// Creates `caminho` and its missing parents with exactly `modo`, whatever the umask; failures
+// are ignored (the caller's later reads and writes report them). Directories that already
+// exist keep their mode.
 void CriarDiretorios(const std::string& caminho, mode_t modo);
 
 // Names of the entries of `diretorio` that begin with `prefixo` and end with `sufixo` (the two
