@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "comum/json_leitura.h"
+#include "comum/texto.h"
 
 namespace bloco {
 
@@ -25,21 +26,10 @@ std::string Transacao::CalcularHash() const {
     return Sha256Hex(PayloadAssinatura() + ":" + Assinatura);
 }
 
-std::string HexMinusculo(const unsigned char* dados, std::size_t tamanho) {
-    static constexpr char kDigitos[] = "0123456789abcdef";
-    std::string s;
-    s.reserve(tamanho * 2);
-    for (std::size_t i = 0; i < tamanho; ++i) {
-        s += kDigitos[dados[i] >> 4];
-        s += kDigitos[dados[i] & 0x0f];
-    }
-    return s;
-}
-
 std::string Sha256Hex(std::string_view texto) {
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), digest);
-    return HexMinusculo(digest, sizeof digest);
+    return vobrix::texto::ParaHex(digest);
 }
 
 nlohmann::ordered_json ParaJson(const Transacao& tx) {

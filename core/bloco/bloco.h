@@ -10,11 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "comum/erro.h"
+#include "comum/valor.h"
 
 namespace bloco {
 
 inline constexpr std::uint64_t kChainIDPadrao = 1337;
-inline constexpr std::uint64_t kTovrelPorVBX = 100'000'000;
+inline constexpr std::uint64_t kTovrelPorVBX = vobrix::valor::kTovrelPorVBX;
 
 struct Transacao {
     std::uint64_t ChainID = 0;
@@ -65,8 +66,7 @@ struct TransacaoHistorico {
 [[nodiscard]] vobrix::Resultado<Transacao> TransacaoDeJson(const nlohmann::json& valor);
 [[nodiscard]] vobrix::Resultado<TransacaoHistorico> TransacaoHistoricoDeJson(const nlohmann::json& valor);
 
-// Lower-case hex of arbitrary bytes, and SHA-256 of a text as lower-case hex.
-[[nodiscard]] std::string HexMinusculo(const unsigned char* dados, std::size_t tamanho);
+// SHA-256 of a text as lower-case hex.
 [[nodiscard]] std::string Sha256Hex(std::string_view texto);
 
 }  // namespace bloco

@@ -14,14 +14,15 @@
 #include <nlohmann/json.hpp>
 
 #include "ambiente.h"
+#include "comum/texto.h"
 #include "wallet/chaves.h"
 #include "wallet/cripto.h"
 #include "wallet/storage.h"
 
 namespace {
 
-using wallet::cripto::DeHex;
-using wallet::cripto::ParaHex;
+using vobrix::texto::DeHex;
+using vobrix::texto::ParaHex;
 using Bytes = std::vector<unsigned char>;
 
 Bytes aleatorios(std::size_t n) {

@@ -5,12 +5,14 @@
 #include <secp256k1.h>
 
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "comum/texto.h"
 #include "wallet/cripto.h"
 
 namespace {
@@ -25,11 +27,11 @@ json lerVetores(const char* arquivo) {
 
 std::vector<unsigned char> deHex(std::string_view h) {
     std::vector<unsigned char> v;
-    EXPECT_TRUE(wallet::cripto::DeHex(h, v)) << h;
+    EXPECT_TRUE(vobrix::texto::DeHex(h, v)) << h;
     return v;
 }
 
-std::string hexDaChave(const wallet::ChavePrivada& k) { return wallet::cripto::ParaHex(k.bytes()); }
+std::string hexDaChave(const wallet::ChavePrivada& k) { return vobrix::texto::ParaHex(k.bytes()); }
 
 std::vector<std::string> palavras(std::string_view texto) {
     std::vector<std::string> v;
@@ -55,7 +57,7 @@ TEST(ListasPalavras, BatemComAsSomasPublicadas) {
     ASSERT_EQ(esperado.size(), 2u);
     const std::pair<Idioma, const char*> casos[] = {{Idioma::Ingles, "english.txt"}, {Idioma::Portugues, "portuguese.txt"}};
     for (const auto& [idioma, nome] : casos) {
-        EXPECT_EQ(wallet::cripto::ParaHex(wallet::cripto::Sha256(wallet::TextoListaPalavras(idioma))), esperado[nome])
+        EXPECT_EQ(vobrix::texto::ParaHex(wallet::cripto::Sha256(wallet::TextoListaPalavras(idioma))), esperado[nome])
             << nome;
     }
 }
@@ -94,7 +96,7 @@ TEST_F(Chaves, VetoresDeReferenciaBip39) {
         auto chave = wallet::MnemonicParaChavePrivada(mnemonic);
         ASSERT_TRUE(chave);
         const auto semente = deHex(caso["seed_empty_passphrase"].get<std::string>());
-        EXPECT_EQ(hexDaChave(*chave), wallet::cripto::ParaHex(wallet::cripto::Sha256(semente)));
+        EXPECT_EQ(hexDaChave(*chave), vobrix::texto::ParaHex(wallet::cripto::Sha256(semente)));
         EXPECT_EQ(wallet::ListaAtiva(), Idioma::Ingles);
     }
 }
@@ -267,6 +269,45 @@ TEST(Assinatura, VetoresRfc6979ComSBaixo) {
         EXPECT_EQ(secp256k1_ecdsa_verify(ctx, &sig, resumo.data(), &pub), 1);
     }
     secp256k1_context_destroy(ctx);
+}
+
+// --- Destination addresses ---------------------------------------------------------------------
+
+TEST(ValidarEnderecoDestino, SoChavesPublicasComprimidasNaFormaMinuscula) {
+    const std::string g = "0279be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798";  // key 1
+    const std::string zeros(62, '0');
+    struct Caso {
+        std::string entrada;
+        std::optional<std::string> canonico;  // nullopt: refused
+        const char* erro;
+    };
+    const Caso casos[] = {
+        {g, g, nullptr},
+        {"0279BE667EF9DCBBAC55A06295CE870B07029BFCDB2DCE28D959F2815B16F81798", g, nullptr},
+        {"02c6047f9441ed7d6d3045406e95c07cd85c778e4b8cef3ca7abac09b95c709ee5",
+         "02c6047f9441ed7d6d3045406e95c07cd85c778e4b8cef3ca7abac09b95c709ee5", nullptr},
+        {"02" + zeros + "01", "02" + zeros + "01", nullptr},  // x = 1 is on the curve
+        {"03" + g.substr(2), "03" + g.substr(2), nullptr},    // the other y of the same x
+        {"02" + zeros + "05", std::nullopt, wallet::kErroEnderecoPonto},  // x = 5 is not
+        {"02" + zeros + "00", std::nullopt, wallet::kErroEnderecoPonto},
+        {"02" + std::string(64, 'f'), std::nullopt, wallet::kErroEnderecoPonto},  // x >= p
+        {"04" + g.substr(2), std::nullopt, wallet::kErroEnderecoPonto},
+        {"00" + g.substr(2), std::nullopt, wallet::kErroEnderecoPonto},
+        {g.substr(0, 64) + "zz", std::nullopt, wallet::kErroEnderecoTamanho},
+        {g.substr(0, 65), std::nullopt, wallet::kErroEnderecoTamanho},
+        {g + "0", std::nullopt, wallet::kErroEnderecoTamanho},
+        {" " + g.substr(1), std::nullopt, wallet::kErroEnderecoTamanho},  // nothing is trimmed here
+        {"", std::nullopt, wallet::kErroEnderecoTamanho},
+    };
+    for (const Caso& c : casos) {
+        const auto r = wallet::ValidarEnderecoDestino(c.entrada);
+        ASSERT_EQ(r.has_value(), c.canonico.has_value()) << c.entrada;
+        if (r) {
+            EXPECT_EQ(*r, *c.canonico) << c.entrada;
+        } else {
+            EXPECT_EQ(r.error().mensagem(), c.erro) << c.entrada;
+        }
+    }
 }
 
 // --- Secret texts ------------------------------------------------------------------------------

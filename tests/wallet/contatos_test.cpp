@@ -1,12 +1,26 @@
 // The address book: its exact file form, update rules and what a damaged file reads as.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "ambiente.h"
+#include "wallet/chaves.h"
 #include "wallet/storage.h"
 
 namespace {
 
 using wallet::Contato;
+
+// The address of the private key k (1 to 9): valid points, as the address book requires.
+std::string endereco(int k) {
+    auto chave = wallet::ObterChavePrivadaDeTexto(std::string(63, '0') + std::to_string(k));
+    EXPECT_TRUE(chave.has_value());
+    return chave ? wallet::ObterEnderecoHexString(*chave) : std::string();
+}
+const std::string A = endereco(1);
+const std::string B = endereco(2);
+const std::string C = endereco(3);
+const std::string D = endereco(4);
 
 class Contatos : public teste::AmbienteTemporario {
 protected:
@@ -16,40 +30,40 @@ protected:
 TEST_F(Contatos, PrimeiroContatoCriaOArquivoNoFormatoExato) {
     EXPECT_TRUE(wallet::ListarContatos().empty());
     EXPECT_EQ(wallet::caminhoContatos(), arquivo());
-    ASSERT_TRUE(wallet::SalvarContato("Ana", "02aa"));
+    ASSERT_TRUE(wallet::SalvarContato("Ana", A));
     EXPECT_EQ(teste::lerTudo(arquivo()),
               "[\n"
               "  {\n"
               "    \"nome\": \"Ana\",\n"
-              "    \"endereco\": \"02aa\"\n"
+              "    \"endereco\": \"" + A + "\"\n"
               "  }\n"
               "]");
     EXPECT_EQ(teste::modo(arquivo()), 0600u);
     EXPECT_EQ(teste::modo(diretorioCarteiras()), 0700u);
 
-    ASSERT_TRUE(wallet::SalvarContato("Bia \"B\" \\ \xc3\xa7\t", "03bb"));
+    ASSERT_TRUE(wallet::SalvarContato("Bia \"B\" \\ \xc3\xa7\t", B));
     EXPECT_EQ(teste::lerTudo(arquivo()),
               "[\n"
               "  {\n"
               "    \"nome\": \"Ana\",\n"
-              "    \"endereco\": \"02aa\"\n"
+              "    \"endereco\": \"" + A + "\"\n"
               "  },\n"
               "  {\n"
               "    \"nome\": \"Bia \\\"B\\\" \\\\ \xc3\xa7\\t\",\n"
-              "    \"endereco\": \"03bb\"\n"
+              "    \"endereco\": \"" + B + "\"\n"
               "  }\n"
               "]");
     EXPECT_EQ(wallet::ListarContatos(),
-              (std::vector<Contato>{{"Ana", "02aa"}, {"Bia \"B\" \\ \xc3\xa7\t", "03bb"}}));
+              (std::vector<Contato>{{"Ana", A}, {"Bia \"B\" \\ \xc3\xa7\t", B}}));
     EXPECT_EQ(teste::entradas(diretorioCarteiras()), std::vector<std::string>{"contatos.json"});
 }
 
 TEST_F(Contatos, NomeExistenteTrocaEnderecoNoLugar) {
-    ASSERT_TRUE(wallet::SalvarContato("ana", "01"));
-    ASSERT_TRUE(wallet::SalvarContato("bia", "02"));
-    ASSERT_TRUE(wallet::SalvarContato("ana", "03"));
-    ASSERT_TRUE(wallet::SalvarContato("Ana", "04"));  // case matters: a new entry
-    EXPECT_EQ(wallet::ListarContatos(), (std::vector<Contato>{{"ana", "03"}, {"bia", "02"}, {"Ana", "04"}}));
+    ASSERT_TRUE(wallet::SalvarContato("ana", A));
+    ASSERT_TRUE(wallet::SalvarContato("bia", B));
+    ASSERT_TRUE(wallet::SalvarContato("ana", C));
+    ASSERT_TRUE(wallet::SalvarContato("Ana", D));  // case matters: a new entry
+    EXPECT_EQ(wallet::ListarContatos(), (std::vector<Contato>{{"ana", C}, {"bia", B}, {"Ana", D}}));
 }
 
 TEST_F(Contatos, ArquivoDanificadoLeComoVazioEASeguirESubstituido) {
@@ -62,8 +76,8 @@ TEST_F(Contatos, ArquivoDanificadoLeComoVazioEASeguirESubstituido) {
         SCOPED_TRACE(conteudo);
         teste::escreverTudo(arquivo(), conteudo);
         EXPECT_TRUE(wallet::ListarContatos().empty());
-        ASSERT_TRUE(wallet::SalvarContato("novo", "02"));
-        EXPECT_EQ(wallet::ListarContatos(), (std::vector<Contato>{{"novo", "02"}}));
+        ASSERT_TRUE(wallet::SalvarContato("novo", A));
+        EXPECT_EQ(wallet::ListarContatos(), (std::vector<Contato>{{"novo", A}}));
     }
 }
 
@@ -82,10 +96,24 @@ TEST_F(Contatos, LeituraTolerante) {
 }
 
 TEST_F(Contatos, TextoQueNaoEUtf8NaoEGravado) {
-    ASSERT_TRUE(wallet::SalvarContato("ana", "02"));
+    ASSERT_TRUE(wallet::SalvarContato("ana", A));
     const std::string antes = teste::lerTudo(arquivo());
-    EXPECT_FALSE(wallet::SalvarContato("\xc3", "03"));
-    EXPECT_FALSE(wallet::SalvarContato("bia", "\xff"));
+    EXPECT_FALSE(wallet::SalvarContato("\xc3", B));
+    EXPECT_EQ(teste::lerTudo(arquivo()), antes);
+}
+
+// Coins sent to a text that is not a public key could never be spent: the address book keeps
+// only addresses that are, in the lower-case form the node knows them by.
+TEST_F(Contatos, SoGuardaEnderecosValidosNaFormaCanonica) {
+    std::string maiusculo = B;
+    for (char& c : maiusculo) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_TRUE(wallet::SalvarContato("bia", maiusculo));
+    EXPECT_EQ(wallet::ListarContatos(), (std::vector<Contato>{{"bia", B}}));
+    const std::string antes = teste::lerTudo(arquivo());
+    for (const std::string& ruim : {std::string("02"), "04" + A.substr(2), A + " ", std::string("\xff")}) {
+        const auto r = wallet::SalvarContato("bia", ruim);
+        ASSERT_FALSE(r.has_value()) << ruim;
+    }
     EXPECT_EQ(teste::lerTudo(arquivo()), antes);
 }
 

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "comum/texto.h"
+
 namespace {
 
 using namespace wallet::cripto;
+using vobrix::texto::DeHex;
+using vobrix::texto::ParaHex;
 
 TEST(Scrypt, VetoresPublicados) {
     std::ifstream f(std::string(VOBRIX_TEST_DATA_DIR) + "/keys.json");
@@ -104,26 +108,6 @@ TEST(AesGcm, AbreOQueSelouERecusaAlteracoes) {
         ASSERT_FALSE(curto);
         EXPECT_EQ(curto.error().mensagem(), "senha incorreta");
     }
-}
-
-TEST(Hex, DecodificaAmbasAsCaixasERecusaOResto) {
-    const std::pair<std::string_view, std::optional<std::vector<unsigned char>>> casos[] = {
-        {"", std::vector<unsigned char>{}},
-        {"00ff", std::vector<unsigned char>{0x00, 0xff}},
-        {"ABcd", std::vector<unsigned char>{0xab, 0xcd}},
-        {"abc", std::nullopt},
-        {"0g", std::nullopt},
-        {"00\n", std::nullopt},
-        {" 00", std::nullopt},
-    };
-    for (const auto& [texto, esperado] : casos) {
-        std::vector<unsigned char> v;
-        EXPECT_EQ(DeHex(texto, v), esperado.has_value()) << texto;
-        if (esperado) {
-            EXPECT_EQ(v, *esperado) << texto;
-        }
-    }
-    EXPECT_EQ(ParaHex(std::vector<unsigned char>{0x0a, 0xbc, 0xff}), "0abcff");
 }
 
 }  // namespace

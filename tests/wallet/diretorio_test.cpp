@@ -100,7 +100,7 @@ TEST_F(Diretorio, SemDiretorioDeCarteirasTudoFicaNoDiretorioDeTrabalho) {
     ::unsetenv("HOME");
     ASSERT_EQ(wallet::ObterDiretorioCarteiras(), ".");
     ASSERT_TRUE(wallet::SalvarCarteira("carteira_02abcd.dat", "segredo", "senha1"));
-    ASSERT_TRUE(wallet::SalvarContato("ana", "02ff"));
+    ASSERT_TRUE(wallet::SalvarContato("ana", "0279be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798"));
     EXPECT_EQ(teste::entradas(trabalho()), (std::vector<std::string>{"carteira_02abcd.dat", "contatos.json"}));
     EXPECT_EQ(wallet::ListarCarteiras(), std::vector<std::string>{"carteira_02abcd.dat"});
     auto s = wallet::CarregarCarteira("carteira_02abcd.dat", "senha1");

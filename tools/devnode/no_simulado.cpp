@@ -19,6 +19,7 @@
 
 #include "bloco/bloco.h"
 #include "comum/json_leitura.h"
+#include "comum/texto.h"
 
 namespace devnode {
 namespace {
@@ -31,25 +32,6 @@ constexpr int kTicksPorBloco = 64;
 constexpr std::size_t kTamanhoEscala = 10;
 
 // ---- Keys and signatures -----------------------------------------------------------------
-
-std::optional<std::vector<unsigned char>> deHex(std::string_view hex) {
-    if (hex.size() % 2 != 0) return std::nullopt;
-    auto valor = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    std::vector<unsigned char> bytes;
-    bytes.reserve(hex.size() / 2);
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int alto = valor(hex[i]);
-        const int baixo = valor(hex[i + 1]);
-        if (alto < 0 || baixo < 0) return std::nullopt;
-        bytes.push_back(static_cast<unsigned char>(alto * 16 + baixo));
-    }
-    return bytes;
-}
 
 std::array<unsigned char, 32> sha256(std::string_view texto) {
     std::array<unsigned char, 32> d{};
@@ -71,19 +53,24 @@ public:
         for (char c : endereco) {
             if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
         }
-        const auto bytes = deHex(endereco);
+        std::array<unsigned char, 33> bytes{};
         secp256k1_pubkey chave;
-        if (!bytes || secp256k1_ec_pubkey_parse(ctx_, &chave, bytes->data(), bytes->size()) != 1) return std::nullopt;
+        if (!vobrix::texto::DeHexExato(endereco, bytes) ||
+            secp256k1_ec_pubkey_parse(ctx_, &chave, bytes.data(), bytes.size()) != 1) {
+            return std::nullopt;
+        }
         return chave;
     }
 
     // R||S in hex over SHA-256 of the text, S in the lower half as the wallet makes it.
     [[nodiscard]] bool assinaturaValida(const secp256k1_pubkey& chave, std::string_view assinaturaHex,
                                         std::string_view texto) const {
-        if (assinaturaHex.size() != 128) return false;
-        const auto bytes = deHex(assinaturaHex);
+        std::array<unsigned char, 64> bytes{};
         secp256k1_ecdsa_signature assinatura;
-        if (!bytes || secp256k1_ecdsa_signature_parse_compact(ctx_, &assinatura, bytes->data()) != 1) return false;
+        if (!vobrix::texto::DeHexExato(assinaturaHex, bytes) ||
+            secp256k1_ecdsa_signature_parse_compact(ctx_, &assinatura, bytes.data()) != 1) {
+            return false;
+        }
         // normalize answers 1 when S was in the upper half: a malleated copy, refused.
         if (secp256k1_ecdsa_signature_normalize(ctx_, nullptr, &assinatura) == 1) return false;
         const auto digest = sha256(texto);
@@ -100,7 +87,7 @@ public:
             secp256k1_ec_pubkey_serialize(ctx_, comprimida.data(), &tamanho, &chave, SECP256K1_EC_COMPRESSED) != 1) {
             return {};  // a SHA-256 digest that is not a valid key: practically impossible
         }
-        return bloco::HexMinusculo(comprimida.data(), tamanho);
+        return vobrix::texto::ParaHex(std::span<const unsigned char>(comprimida.data(), tamanho));
     }
 
 private:

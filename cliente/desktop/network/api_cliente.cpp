@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "comum/json_leitura.h"
+#include "comum/texto.h"
 #include "cliente_http.h"
 
 namespace network {
@@ -16,36 +17,6 @@ namespace lj = vobrix::json;
 using lj::json;
 using vobrix::Erro;
 using vobrix::Resultado;
-
-// White space as Unicode counts it: ASCII, then the other code points in UTF-8 (what a
-// pasted address may bring along, such as a no-break space).
-constexpr std::string_view kEspacosAscii = " \t\n\v\f\r";
-constexpr std::string_view kEspacosUnicode[] = {
-    "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005",
-    "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000",
-};
-
-std::size_t espacoNoInicio(std::string_view s) {
-    if (!s.empty() && kEspacosAscii.find(s.front()) != std::string_view::npos) return 1;
-    for (auto e : kEspacosUnicode) {
-        if (s.starts_with(e)) return e.size();
-    }
-    return 0;
-}
-
-std::size_t espacoNoFim(std::string_view s) {
-    if (!s.empty() && kEspacosAscii.find(s.back()) != std::string_view::npos) return 1;
-    for (auto e : kEspacosUnicode) {
-        if (s.ends_with(e)) return e.size();
-    }
-    return 0;
-}
-
-std::string_view aparar(std::string_view s) {
-    while (const std::size_t n = espacoNoInicio(s)) s.remove_prefix(n);
-    while (const std::size_t n = espacoNoFim(s)) s.remove_suffix(n);
-    return s;
-}
 
 std::string_view semBarrasFinais(std::string_view s) {
     while (s.ends_with('/')) s.remove_suffix(1);
@@ -420,7 +391,7 @@ auto consultar(std::string_view caminho, std::string_view formatoStatus, Decodif
 // ---- Node address ------------------------------------------------------------------------
 
 std::string SanitizarURL(std::string_view texto) {
-    std::string_view t = aparar(texto);
+    std::string_view t = vobrix::texto::Aparar(texto);
     if (t.empty()) return std::string(kNodeURLPadrao);
     t = semBarrasFinais(t);
     if (t.ends_with("/rpc")) {
@@ -515,7 +486,7 @@ Resultado<void> EnviarTransacaoObjeto(bloco::Transacao tx) {
     }
     if (resposta->status == 200) return {};
 
-    std::string motivo(aparar(resposta->corpo));
+    std::string motivo(vobrix::texto::Aparar(resposta->corpo));
     if (motivo.empty()) motivo = fmt::format("HTTP {} {}", resposta->status, fraseStatus(resposta->status));
     return vobrix::falha(fmt::format("rejeitada pelo nó: {}", motivo));
 }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <utility>
 
+#include "comum/texto.h"
 #include "ui/theme.h"
 
 namespace ui {
@@ -554,8 +555,7 @@ QWidget* CriarCardCustomizado(QWidget* conteudo, QColor preenchimento) {
 }
 
 QString EncurtarEndereco(const QString& endereco) {
-    if (endereco.size() <= 16) return endereco;
-    return endereco.left(8) + QStringLiteral("...") + endereco.right(8);
+    return QString::fromStdString(vobrix::texto::Encurtar(endereco.toStdString(), 16, 8, 8));
 }
 
 QWidget* CriarCryptoCard(const QString& endereco, const QString& saldo, const QString& saldoTovrel,

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "comum/texto.h"
 #include "wallet/cripto.h"
 
 namespace wallet::arquivos {
@@ -167,7 +168,7 @@ vobrix::Resultado<void> EscreverArquivoAtomico(const std::string& caminho, std::
     for (int tentativa = 0; tentativa < 16 && fdBruto < 0; ++tentativa) {
         std::array<unsigned char, 6> sufixo{};
         if (auto ok = cripto::BytesAleatorios(sufixo); !ok) return std::unexpected(ok.error());
-        temporario = JuntarCaminho(dir, "." + base + ".tmp-" + cripto::ParaHex(sufixo));
+        temporario = JuntarCaminho(dir, "." + base + ".tmp-" + vobrix::texto::ParaHex(sufixo));
         fdBruto = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo);
         if (fdBruto < 0 && errno != EEXIST) return vobrix::falha(erroSistema("criar", temporario, errno));
     }

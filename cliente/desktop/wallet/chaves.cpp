@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "comum/texto.h"
 #include "wallet/cripto.h"
 
 namespace wallet {
@@ -47,45 +48,6 @@ const Lista& lista(Idioma idioma) {
 // Only the UI thread reads or changes it. Start-up sets it explicitly; Portuguese is also the
 // sensible default for a wallet whose every screen is in Portuguese.
 Idioma g_listaAtiva = Idioma::Portugues;
-
-// The byte length of the white-space character starting at s[i], or 0. White space is what
-// a user can paste between words: ASCII space and controls, NEL, NBSP and the other Unicode
-// space separators.
-std::size_t tamanhoEspaco(std::string_view s, std::size_t i) {
-    const auto b = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
-    const unsigned c0 = b(0);
-    if (c0 == ' ' || (c0 >= '\t' && c0 <= '\r')) return 1;
-    if (c0 == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
-    if (c0 == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;  // U+1680
-    if (c0 == 0xE2 && b(1) == 0x80) {
-        const unsigned c2 = b(2);
-        if ((c2 >= 0x80 && c2 <= 0x8A) || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF) return 3;  // U+2000-200A, 2028, 2029, 202F
-    }
-    if (c0 == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;  // U+205F
-    if (c0 == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;  // U+3000
-    return 0;
-}
-
-// `texto` without white space at either end.
-std::string_view aparar(std::string_view texto) {
-    std::size_t inicio = 0;
-    while (inicio < texto.size()) {
-        const std::size_t n = tamanhoEspaco(texto, inicio);
-        if (n == 0) break;
-        inicio += n;
-    }
-    // Trailing: scan forward, remembering where the last non-space character ended.
-    std::size_t fim = inicio;
-    for (std::size_t i = inicio; i < texto.size();) {
-        const std::size_t n = tamanhoEspaco(texto, i);
-        if (n == 0) {
-            fim = ++i;
-        } else {
-            i += n;
-        }
-    }
-    return texto.substr(inicio, fim - inicio);
-}
 
 // Whether the normalised text `texto` is a valid mnemonic under `l`.
 bool validoSob(const Lista& l, std::string_view texto) {
@@ -233,7 +195,7 @@ TextoSecreto NormalizarMnemonic(std::string_view texto) {
     saida.cadeia().reserve(texto.size());
     bool espacoPendente = false;
     for (std::size_t i = 0; i < texto.size();) {
-        if (const std::size_t n = tamanhoEspaco(texto, i); n != 0) {
+        if (const std::size_t n = vobrix::texto::TamanhoEspaco(texto, i); n != 0) {
             espacoPendente = !saida.empty();
             i += n;
             continue;
@@ -275,11 +237,11 @@ vobrix::Resultado<ChavePrivada> MnemonicParaChavePrivada(std::string_view mnemon
 }
 
 vobrix::Resultado<ChavePrivada> ObterChavePrivadaDeTexto(std::string_view texto) {
-    const std::string_view t = aparar(texto);
+    const std::string_view t = vobrix::texto::Aparar(texto);
     std::string_view h = t;
     if (h.starts_with("0x")) h.remove_prefix(2);
     unsigned char bytes[32];
-    if (h.size() == 64 && cripto::DeHexExato(h, bytes)) {
+    if (vobrix::texto::DeHexExato(h, bytes)) {
         auto chave = ChavePrivada::DeBytes(bytes);
         ApagarMemoria(bytes, sizeof bytes);
         return chave;
@@ -301,7 +263,7 @@ std::string AssinarTransacao(const ChavePrivada& chave, std::string_view texto) 
     std::array<unsigned char, 64> compacta{};
     [[maybe_unused]] const int serializada =
         secp256k1_ecdsa_signature_serialize_compact(contexto(), compacta.data(), &assinatura);
-    return cripto::ParaHex(compacta);
+    return vobrix::texto::ParaHex(compacta);
 }
 
 std::string ObterEnderecoHexString(const ChavePrivada& chave) {
@@ -311,7 +273,20 @@ std::string ObterEnderecoHexString(const ChavePrivada& chave) {
     std::size_t tamanho = comprimida.size();
     [[maybe_unused]] const int serializada = secp256k1_ec_pubkey_serialize(contexto(), comprimida.data(), &tamanho,
                                                                            &publica, SECP256K1_EC_COMPRESSED);
-    return cripto::ParaHex(comprimida);
+    return vobrix::texto::ParaHex(comprimida);
+}
+
+vobrix::Resultado<std::string> ValidarEnderecoDestino(std::string_view endereco) {
+    std::array<unsigned char, 33> bytes{};
+    if (endereco.size() != 66 || !vobrix::texto::DeHexExato(endereco, bytes)) {
+        return vobrix::falha(kErroEnderecoTamanho);
+    }
+    // Given 33 bytes, parse takes only the compressed form (02 or 03) with an x on the curve.
+    secp256k1_pubkey publica;
+    if (secp256k1_ec_pubkey_parse(contexto(), &publica, bytes.data(), bytes.size()) != 1) {
+        return vobrix::falha(kErroEnderecoPonto);
+    }
+    return vobrix::texto::ParaHex(bytes);
 }
 
 }  // namespace wallet

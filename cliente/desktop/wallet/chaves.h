@@ -76,4 +76,14 @@ void DefinirListaAtiva(Idioma idioma);
 // The 66-character compressed public key.
 [[nodiscard]] std::string ObterEnderecoHexString(const ChavePrivada& chave);
 
+inline constexpr const char* kErroEnderecoTamanho = "endereco deve ter 66 caracteres hexadecimais";
+inline constexpr const char* kErroEnderecoPonto = "endereco nao e uma chave publica secp256k1 valida";
+
+// Checks an address before anything is sent to, signed for or stored under it: exactly 66
+// hexadecimal characters (either case, nothing trimmed) encoding a compressed secp256k1 public
+// key (prefix 02 or 03 and an x that lies on the curve). Returns the canonical lower-case form,
+// which is what the node and the history know the account by. Errors: kErroEnderecoTamanho,
+// kErroEnderecoPonto. Coins sent to anything else could never be spent.
+[[nodiscard]] vobrix::Resultado<std::string> ValidarEnderecoDestino(std::string_view endereco);
+
 }  // namespace wallet

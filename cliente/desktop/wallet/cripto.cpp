@@ -172,43 +172,4 @@ vobrix::Resultado<TextoSecreto> AbrirAesGcm(const Chave32& chave, std::span<cons
     return texto;
 }
 
-std::string ParaHex(std::span<const unsigned char> dados) {
-    static constexpr char kDigitos[] = "0123456789abcdef";
-    std::string s;
-    s.reserve(dados.size() * 2);
-    for (unsigned char b : dados) {
-        s.push_back(kDigitos[b >> 4]);
-        s.push_back(kDigitos[b & 0x0f]);
-    }
-    return s;
-}
-
-bool DeHexExato(std::string_view texto, std::span<unsigned char> destino) {
-    auto valor = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    if (texto.size() != destino.size() * 2) return false;
-    for (std::size_t i = 0; i < destino.size(); ++i) {
-        const int alto = valor(texto[2 * i]);
-        const int baixo = valor(texto[2 * i + 1]);
-        if (alto < 0 || baixo < 0) {
-            ApagarMemoria(destino.data(), destino.size());
-            return false;
-        }
-        destino[i] = static_cast<unsigned char>((alto << 4) | baixo);
-    }
-    return true;
-}
-
-bool DeHex(std::string_view texto, std::vector<unsigned char>& destino) {
-    if (texto.size() % 2 != 0) return false;
-    std::vector<unsigned char> saida(texto.size() / 2);
-    if (!DeHexExato(texto, saida)) return false;
-    destino = std::move(saida);
-    return true;
-}
-
 }  // namespace wallet::cripto

@@ -86,13 +86,4 @@ inline constexpr const char* kErroSenhaIncorreta = "senha incorreta";
 [[nodiscard]] vobrix::Resultado<TextoSecreto> AbrirAesGcm(const Chave32& chave, std::span<const unsigned char> nonce,
                                                           std::span<const unsigned char> selado);
 
-// Lower-case hexadecimal of `dados`.
-[[nodiscard]] std::string ParaHex(std::span<const unsigned char> dados);
-// Decodes hexadecimal of either letter case. Fails on an odd length or a non-hex character.
-[[nodiscard]] bool DeHex(std::string_view texto, std::vector<unsigned char>& destino);
-// Decodes exactly destino.size() bytes in place (for secrets, which must not pass through a
-// vector that is freed unwiped). Fails unless `texto` has exactly twice that many hex digits;
-// `destino` is zeroed on failure.
-[[nodiscard]] bool DeHexExato(std::string_view texto, std::span<unsigned char> destino);
-
 }  // namespace wallet::cripto

@@ -5,42 +5,16 @@
 #include <nlohmann/json.hpp>
 
 #include "comum/json_leitura.h"
+#include "comum/texto.h"
 
 namespace wallet::json_carteira {
 namespace {
 
 using nlohmann::json;
 
-// Length of the valid UTF-8 sequence at s[i], or 0 (overlong forms, surrogates and values
-// above U+10FFFF are invalid).
-std::size_t tamanhoUtf8(std::string_view s, std::size_t i) {
-    const auto b = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
-    const unsigned c = b(0);
-    auto cont = [&](std::size_t k) { return (b(k) & 0xC0u) == 0x80u; };
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        const unsigned c1 = b(1);
-        if (c == 0xE0 && c1 < 0xA0) return 0;
-        if (c == 0xED && c1 >= 0xA0) return 0;
-        return cont(1) && cont(2) ? 3 : 0;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        const unsigned c1 = b(1);
-        if (c == 0xF0 && c1 < 0x90) return 0;
-        if (c == 0xF4 && c1 >= 0x90) return 0;
-        return cont(1) && cont(2) && cont(3) ? 4 : 0;
-    }
-    return 0;
-}
-
 template <typename Cadeia>
 bool anexar(Cadeia& destino, std::string_view texto) {
-    for (std::size_t i = 0; i < texto.size();) {
-        const std::size_t n = tamanhoUtf8(texto, i);
-        if (n == 0) return false;
-        i += n;
-    }
+    if (!vobrix::texto::Utf8Valido(texto)) return false;
     destino.reserve(destino.size() + texto.size() + 2);
     destino.push_back('"');
     static constexpr char kHex[] = "0123456789abcdef";

@@ -8,6 +8,10 @@
 #include <optional>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
+#include "comum/json_escrita.h"
+#include "comum/texto.h"
 #include "wallet/arquivos.h"
 #include "wallet/chaves.h"
 #include "wallet/cripto.h"
@@ -51,7 +55,7 @@ std::optional<std::string> diretorioConfiguracao() {
 // Older format: the whole file is hex of nonce || ciphertext || tag, under a fixed salt.
 vobrix::Resultado<TextoSecreto> abrirFormatoAntigo(std::string_view conteudo, std::string_view senha) {
     std::vector<unsigned char> dados;
-    if (!cripto::DeHex(conteudo, dados)) return vobrix::falha("formato de carteira nao reconhecido");
+    if (!vobrix::texto::DeHex(conteudo, dados)) return vobrix::falha("formato de carteira nao reconhecido");
     const cripto::Digest salt = cripto::Sha256(textoSaltLegado);
     cripto::Chave32 chave;
     if (auto ok = cripto::Scrypt(senha, salt, cripto::kScryptN, cripto::kScryptR, cripto::kScryptP, chave); !ok) {
@@ -66,13 +70,13 @@ vobrix::Resultado<TextoSecreto> abrirFormatoAtual(const json_carteira::Keystore&
     std::vector<unsigned char> salt;
     std::vector<unsigned char> nonce;
     std::vector<unsigned char> cifrado;
-    if (!cripto::DeHex(k.salt, salt)) return vobrix::falha("salt invalido no arquivo");
+    if (!vobrix::texto::DeHex(k.salt, salt)) return vobrix::falha("salt invalido no arquivo");
     // Any other nonce length would be silently hashed into a different IV by GCM; a file we
     // wrote always holds exactly 12 bytes, so anything else is damage or tampering.
-    if (!cripto::DeHex(k.nonce, nonce) || nonce.size() != cripto::kTamanhoNonce) {
+    if (!vobrix::texto::DeHex(k.nonce, nonce) || nonce.size() != cripto::kTamanhoNonce) {
         return vobrix::falha("nonce invalido");
     }
-    if (!cripto::DeHex(k.ciphertext, cifrado)) return vobrix::falha("ciphertext corrompido");
+    if (!vobrix::texto::DeHex(k.ciphertext, cifrado)) return vobrix::falha("ciphertext corrompido");
 
     const std::int64_t n = k.n == 0 ? static_cast<std::int64_t>(cripto::kScryptN) : k.n;
     const std::int64_t r = k.r == 0 ? std::int64_t{cripto::kScryptR} : k.r;
@@ -120,18 +124,18 @@ vobrix::Resultado<void> SalvarCarteira(std::string_view nome, std::string_view s
     auto cifrado = cripto::SelarAesGcm(chave, nonce, payload.ver());
     if (!cifrado) return std::unexpected(cifrado.error());
 
-    std::string arquivo;
-    arquivo += "{\n";
-    arquivo += "  \"versao\": " + std::to_string(kVersaoAtual) + ",\n";
-    arquivo += "  \"algoritmo\": \"scrypt-aes256gcm\",\n";
-    arquivo += "  \"salt\": \"" + cripto::ParaHex(salt) + "\",\n";
-    arquivo += "  \"nonce\": \"" + cripto::ParaHex(nonce) + "\",\n";
-    arquivo += "  \"ciphertext\": \"" + cripto::ParaHex(*cifrado) + "\",\n";
-    arquivo += "  \"n\": " + std::to_string(cripto::kScryptN) + ",\n";
-    arquivo += "  \"r\": " + std::to_string(cripto::kScryptR) + ",\n";
-    arquivo += "  \"p\": " + std::to_string(cripto::kScryptP) + "\n";
-    arquivo += "}";
-    return arquivos::EscreverArquivoAtomico(caminho, arquivo, kModoArquivo);
+    nlohmann::ordered_json keystore;
+    keystore["versao"] = kVersaoAtual;
+    keystore["algoritmo"] = "scrypt-aes256gcm";
+    keystore["salt"] = vobrix::texto::ParaHex(salt);
+    keystore["nonce"] = vobrix::texto::ParaHex(nonce);
+    keystore["ciphertext"] = vobrix::texto::ParaHex(*cifrado);
+    keystore["n"] = cripto::kScryptN;
+    keystore["r"] = cripto::kScryptR;
+    keystore["p"] = cripto::kScryptP;
+    auto arquivo = vobrix::json::Escrever(keystore);
+    if (!arquivo) return std::unexpected(arquivo.error());
+    return arquivos::EscreverArquivoAtomico(caminho, *arquivo, kModoArquivo);
 }
 
 vobrix::Resultado<TextoSecreto> CarregarCarteira(std::string_view nome, std::string_view senha) {
@@ -223,28 +227,23 @@ std::vector<Contato> ListarContatos() {
 }
 
 vobrix::Resultado<void> SalvarContato(std::string_view nome, std::string_view endereco) {
+    auto canonico = ValidarEnderecoDestino(endereco);
+    if (!canonico) return std::unexpected(canonico.error());
     std::vector<Contato> contatos = ListarContatos();
     auto it = std::find_if(contatos.begin(), contatos.end(), [&](const Contato& c) { return c.Nome == nome; });
     if (it != contatos.end()) {
-        it->Endereco = std::string(endereco);
+        it->Endereco = std::move(*canonico);
     } else {
-        contatos.push_back(Contato{std::string(nome), std::string(endereco)});
+        contatos.push_back(Contato{std::string(nome), std::move(*canonico)});
     }
 
-    std::string texto = "[\n";
-    for (std::size_t i = 0; i < contatos.size(); ++i) {
-        texto += "  {\n    \"nome\": ";
-        if (!json_carteira::AnexarTextoJson(texto, contatos[i].Nome)) {
-            return vobrix::falha("falha ao codificar contatos: nome nao e UTF-8 valido");
-        }
-        texto += ",\n    \"endereco\": ";
-        if (!json_carteira::AnexarTextoJson(texto, contatos[i].Endereco)) {
-            return vobrix::falha("falha ao codificar contatos: endereco nao e UTF-8 valido");
-        }
-        texto += i + 1 < contatos.size() ? "\n  },\n" : "\n  }\n";
+    nlohmann::ordered_json lista = nlohmann::ordered_json::array();
+    for (const Contato& c : contatos) {
+        lista.push_back(nlohmann::ordered_json{{"nome", c.Nome}, {"endereco", c.Endereco}});
     }
-    texto += "]";
-    return arquivos::EscreverArquivoAtomico(caminhoContatos(), texto, kModoArquivo);
+    auto texto = vobrix::json::Escrever(lista);
+    if (!texto) return vobrix::falha("falha ao codificar contatos: " + texto.error().mensagem());
+    return arquivos::EscreverArquivoAtomico(caminhoContatos(), *texto, kModoArquivo);
 }
 
 }  // namespace wallet

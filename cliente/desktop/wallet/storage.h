@@ -92,8 +92,10 @@ struct Contato {
 [[nodiscard]] std::vector<Contato> ListarContatos();
 
 // Sets the address of the contact named exactly `nome` (byte for byte), or appends a new
-// contact; rewrites "contatos.json" atomically with mode 0600. Validates neither argument;
-// fails only when a text is not valid UTF-8 or the write fails.
+// contact; rewrites "contatos.json" atomically with mode 0600. The address must pass
+// ValidarEnderecoDestino (its error is returned unchanged) and is stored in its canonical
+// lower-case form; the name is not judged. Also fails when a text is not valid UTF-8 or the
+// write fails.
 [[nodiscard]] vobrix::Resultado<void> SalvarContato(std::string_view nome, std::string_view endereco);
 
 }  // namespace wallet

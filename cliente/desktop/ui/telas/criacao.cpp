@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "comum/texto.h"
 #include "network/api_cliente.h"
 #include "ui/components.h"
 #include "ui/dashboard.h"
@@ -40,8 +41,10 @@ std::vector<std::string_view> dividirPalavras(std::string_view texto) {
 
 // Whether the entry holds `esperada`, ignoring blanks around it and letter case.
 bool confere(const QLineEdit* entrada, std::string_view esperada) {
-    QByteArray digitada = entrada->text().trimmed().toLower().toUtf8();
-    const bool igual = std::string_view(digitada.constData(), static_cast<std::size_t>(digitada.size())) == esperada;
+    QByteArray digitada = entrada->text().toLower().toUtf8();
+    const bool igual =
+        vobrix::texto::Aparar(std::string_view(digitada.constData(), static_cast<std::size_t>(digitada.size()))) ==
+        esperada;
     wallet::ApagarMemoria(digitada.data(), static_cast<std::size_t>(digitada.size()));
     return igual;
 }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "comum/texto.h"
 #include "network/api_cliente.h"
 #include "ui/components.h"
 #include "ui/mobile_nav.h"
@@ -55,12 +56,6 @@ public:
 private:
     QPointer<QWidget> atual_;
 };
-
-QString encurtarHash(const QString& hash) {
-    const QList<uint> pontos = hash.toUcs4();  // cut by characters, never inside one
-    if (pontos.size() <= 16) return hash;
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(pontos.constData()), 16) + QStringLiteral("...");
-}
 
 // The frame itself: the signed-in state lives here, and dies with the frame.
 class QuadroDashboard final : public QWidget {
@@ -277,7 +272,7 @@ TextosStatus ConsultarStatus(const std::string& endereco) {
         t.statusRede = QStringLiteral("🟢 Online | Bloco #%1").arg(info->BlocoAltura);
         t.infoBloco = QStringLiteral("Bloco: #%1  •  Tick: %2  •  Hash: %3")
                           .arg(info->BlocoAltura)
-                          .arg(QString::fromStdString(info->PoHTick), encurtarHash(QString::fromStdString(info->PoHHash)));
+                          .arg(QString::fromStdString(info->PoHTick), QString::fromStdString(vobrix::texto::Encurtar(info->PoHHash, 16, 16, 0)));
     } else {
         t.statusRede = QStringLiteral("🔴 Nó Inacessível");
     }
