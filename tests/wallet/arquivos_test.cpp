@@ -3,9 +3,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,58 @@ TEST_F(Escrita, FalhaDeixaOArquivoAnteriorIntacto) {
 
     // A path without a file name.
     EXPECT_FALSE(EscreverArquivoAtomico(trabalho() + "/", "novo", 0600));
+}
+
+// A crash between writing and renaming leaves a temporary file; the next save of the same
+// target removes it, and nothing else.
+TEST_F(Escrita, ProximaGravacaoRemoveTemporariosAbandonados) {
+    const std::string dir = trabalho();
+    const auto criar = [&](const std::string& nome, bool antigo) {
+        teste::escreverTudo(dir + "/" + nome, "resto");
+        if (antigo) {
+            const timespec tempos[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, (dir + "/" + nome).c_str(), tempos, AT_SYMLINK_NOFOLLOW), 0);
+        }
+    };
+    criar(".contatos.json.tmp-0123456789ab", true);   // ours, from a crash: goes
+    criar(".contatos.json.tmp-a1b2c3d4e5f6", true);   // goes too
+    criar(".contatos.json.tmp-fedcba987654", false);  // fresh: a save may be writing it
+    criar(".contatos.json.tmp-0123456789AB", true);   // not our naming (upper case)
+    criar(".contatos.json.tmp-0123456789a", true);    // not our naming (too short)
+    criar(".contatos.json.tmp-0123456789abc", true);  // not our naming (too long)
+    criar(".outro.json.tmp-0123456789ab", true);      // another target's
+    criar("contatos.json.tmp-0123456789ab", true);    // not hidden: not ours
+    // A directory and a link of our naming are not what a crash leaves: kept.
+    std::filesystem::create_directories(dir + "/.contatos.json.tmp-00000000000d");
+    ASSERT_EQ(::symlink((raiz() + "/alheio").c_str(), (dir + "/.contatos.json.tmp-00000000000e").c_str()), 0);
+    const timespec velho[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir + "/.contatos.json.tmp-00000000000d").c_str(), velho, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir + "/.contatos.json.tmp-00000000000e").c_str(), velho, AT_SYMLINK_NOFOLLOW), 0);
+
+    ASSERT_TRUE(EscreverArquivoAtomico(dir + "/contatos.json", "[]", 0600));
+    EXPECT_EQ(teste::entradas(dir), (std::vector<std::string>{
+                                        ".contatos.json.tmp-00000000000d",
+                                        ".contatos.json.tmp-00000000000e",
+                                        ".contatos.json.tmp-0123456789AB",
+                                        ".contatos.json.tmp-0123456789a",
+                                        ".contatos.json.tmp-0123456789abc",
+                                        ".contatos.json.tmp-fedcba987654",
+                                        ".outro.json.tmp-0123456789ab",
+                                        "contatos.json",
+                                        "contatos.json.tmp-0123456789ab",
+                                    }));
+}
+
+// Someone else's file of our naming in a shared directory is not ours to delete.
+TEST_F(Escrita, TemporarioDeOutroDonoFica) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file away needs root";
+    const std::string alheio = trabalho() + "/.c.json.tmp-0123456789ab";
+    teste::escreverTudo(alheio, "de outro");
+    ASSERT_EQ(::chown(alheio.c_str(), 4242, 4242), 0);
+    const timespec velho[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, alheio.c_str(), velho, 0), 0);
+    ASSERT_TRUE(EscreverArquivoAtomico(trabalho() + "/c.json", "[]", 0600));
+    EXPECT_TRUE(std::filesystem::exists(alheio));
 }
 
 TEST_F(Escrita, LeituraRecusaOQueNaoEArquivoComum) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <ctime>
 #include <system_error>
 
 #include "comum/texto.h"
@@ -47,6 +48,34 @@ public:
 private:
     int fd_;
 };
+
+// A temporary file is "." + target name + ".tmp-" + this many lower-case hex digits.
+constexpr std::size_t kDigitosSufixoTemporario = 12;
+// A temporary file this old is a leftover of a crash, not a save in progress (a save takes
+// well under a second, even one in another instance of the program).
+constexpr std::time_t kIdadeTemporarioAbandonado = 10 * 60;
+
+// Removes what a crash between writing and renaming left of earlier saves of `base` in `dir`:
+// only regular files of our exact temporary naming, owned by us and old enough that no save
+// can still be writing them. Failures are ignored; the save goes on regardless.
+void removerTemporariosAbandonados(const std::string& dir, const std::string& base) {
+    const std::string prefixo = "." + base + ".tmp-";
+    const std::time_t agora = std::time(nullptr);
+    for (const std::string& nome : ListarNomes(dir, prefixo, "")) {
+        const std::string_view sufixo = std::string_view(nome).substr(prefixo.size());
+        const bool nosso = sufixo.size() == kDigitosSufixoTemporario &&
+                           std::all_of(sufixo.begin(), sufixo.end(),
+                                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+        if (!nosso) continue;
+        const std::string caminho = JuntarCaminho(dir, nome);
+        struct stat st {};
+        if (::lstat(caminho.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            agora - st.st_mtime < kIdadeTemporarioAbandonado) {
+            continue;
+        }
+        (void)::unlink(caminho.c_str());
+    }
+}
 
 }  // namespace
 
@@ -161,12 +190,13 @@ vobrix::Resultado<void> EscreverArquivoAtomico(const std::string& caminho, std::
         return vobrix::falha("gravar " + caminho + ": caminho sem nome de arquivo");
     }
     const std::string dir = Diretorio(caminho);
+    removerTemporariosAbandonados(dir, base);
 
     // A hidden name, so a half-written file never shows up in a listing of wallet files.
     std::string temporario;
     int fdBruto = -1;
     for (int tentativa = 0; tentativa < 16 && fdBruto < 0; ++tentativa) {
-        std::array<unsigned char, 6> sufixo{};
+        std::array<unsigned char, kDigitosSufixoTemporario / 2> sufixo{};
         if (auto ok = cripto::BytesAleatorios(sufixo); !ok) return std::unexpected(ok.error());
         temporario = JuntarCaminho(dir, "." + base + ".tmp-" + vobrix::texto::ParaHex(sufixo));
         fdBruto = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo);

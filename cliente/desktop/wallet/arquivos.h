@@ -45,7 +45,9 @@ void CriarDiretorios(const std::string& caminho, mode_t modo);
 // crash or a failed step leaves either the old file or the new one, never a mix: a temporary
 // file in the same directory (created exclusively, not following links) is written, flushed to
 // disk and renamed over the target, then the directory is flushed. On any failure before the
-// rename the temporary file is removed and the target is untouched.
+// rename the temporary file is removed and the target is untouched. Temporary files of earlier
+// saves of the same target that a crash left behind (ours, regular, older than ten minutes)
+// are removed first.
 [[nodiscard]] vobrix::Resultado<void> EscreverArquivoAtomico(const std::string& caminho, std::string_view conteudo,
                                                              mode_t modo);
 
