@@ -108,6 +108,20 @@ TEST_F(ComNoFalso, TestarConexaoNaoLeOCorpo) {
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(4));
 }
 
+TEST_F(ComNoFalso, TestarConexaoMedeAteOsCabecalhos) {
+    // The latency is the node's answer, not the size of its body: headers at once, the body
+    // 2 s later (or never) must still read as a quick answer.
+    no.AtrasarCorpo("GET", "/info", 200, R"({"bloco_altura": 1})", std::chrono::seconds(2));
+    const auto atrasado = network::TestarConexao(no.URL());
+    ASSERT_TRUE(atrasado.has_value()) << atrasado.error().mensagem();
+    EXPECT_LT(*atrasado, std::chrono::milliseconds(1000));
+
+    no.AtrasarCorpo("GET", "/info", 200, R"({"bloco_altura": 1})", teste::RespostaFalsa::kNunca);
+    const auto semCorpo = network::TestarConexao(no.URL());
+    ASSERT_TRUE(semCorpo.has_value()) << semCorpo.error().mensagem();
+    EXPECT_LT(*semCorpo, std::chrono::milliseconds(1000));
+}
+
 TEST_F(ComNoFalso, TestarConexaoFalhaComOStatus) {
     no.Responder("GET", "/info", 404, "nada aqui");
     const auto latencia = network::TestarConexao(no.URL());
@@ -362,6 +376,26 @@ TEST_F(ComNoFalso, CadaConsultaFalhaComOSeuErroDeStatus) {
     }
 }
 
+TEST_F(ComNoFalso, CadaConsultaFalhaComOSeuErroDeStatusSemEsperarOCorpo) {
+    // The status is known with the headers; a body that never follows must not turn the
+    // node's answer into a time-out.
+    for (const auto& c : consultas()) {
+        for (int status : {404, 400}) {
+            no.AtrasarCorpo("GET", c.caminho, status, "nada aqui", teste::RespostaFalsa::kNunca);
+            const auto erro = c.chamar();
+            ASSERT_TRUE(erro.has_value()) << c.nome << " " << status;
+            EXPECT_EQ(erro->mensagem(), comCodigo(c.formatoStatus, status)) << c.nome;
+        }
+    }
+}
+
+TEST_F(ComNoFalso, UmCorpoQueNaoChegaAindaEsgotaOTempoQuandoEhPrecisoDecodificar) {
+    no.AtrasarCorpo("GET", "/conta/*", 200, R"({"saldo": 5})", teste::RespostaFalsa::kNunca);
+    const auto conta = network::ObterConta(kEndereco);
+    ASSERT_FALSE(conta.has_value());
+    EXPECT_THAT(conta.error().mensagem(), HasSubstr("Timeout"));
+}
+
 TEST_F(ComNoFalso, CadaConsultaFalhaQuandoOCorpoNaoDecodifica) {
     const std::string profundo = std::string(100000, '[') + std::string(100000, ']');
     // Bodies no record of any query accepts.
@@ -475,6 +509,15 @@ TEST_F(ComNoFalso, EnviarTransacaoPostaOJsonCompactoEAceita200SejaQualForOCorpo)
     EXPECT_EQ(recebidas[0].corpo,
               std::string(R"({"chain_id":1337,"tipo":0,"de":")") + kEndereco +
                   R"(","para":"03b2","valor":150000000,"taxa":10000,"nonce":3,"assinatura":"ab12"})");
+}
+
+TEST_F(ComNoFalso, EnviarTransacaoAceitaAssimQueChegaO200) {
+    // The node has taken the transfer once it says 200: waiting for a body that never comes
+    // would report a failure, and a retry would send a second valid transfer.
+    no.AtrasarCorpo("POST", "/transacao", 200, R"({"hash": "ab"})", teste::RespostaFalsa::kNunca);
+    const auto r = network::EnviarTransacaoObjeto(transferencia());
+    ASSERT_TRUE(r.has_value()) << r.error().mensagem();
+    EXPECT_EQ(no.Recebidas().size(), 1u);
 }
 
 TEST_F(ComNoFalso, EnviarTransacaoRecusadaDizOMotivoDoNo) {

@@ -72,6 +72,26 @@ struct NoFalso::Impl {
             });
             return;
         }
+        if (resposta.atrasoCorpo) {
+            const auto tamanho = resposta.corpo.size();
+            res.set_content_provider(
+                tamanho, resposta.tipoConteudo,
+                [this, corpo = std::move(resposta.corpo), atraso = *resposta.atrasoCorpo](
+                    std::size_t desde, std::size_t, httplib::DataSink& sink) {
+                    if (desde == 0) {
+                        std::unique_lock trava(mutex);
+                        const auto encerrado = [this] { return encerrando; };
+                        if (atraso == RespostaFalsa::kNunca) {
+                            soltar.wait(trava, encerrado);
+                        } else if (soltar.wait_for(trava, atraso, encerrado)) {
+                            return false;
+                        }
+                        if (encerrando) return false;
+                    }
+                    return sink.write(corpo.data() + desde, corpo.size() - desde);
+                });
+            return;
+        }
         res.set_content(resposta.corpo, resposta.tipoConteudo.c_str());
     }
 };
@@ -119,7 +139,11 @@ void NoFalso::Responder(const std::string& metodo, const std::string& caminho, i
                         std::string tipoConteudo) {
     ResponderCom(metodo, caminho,
                  [status, corpo = std::move(corpo), tipo = std::move(tipoConteudo)](const RequisicaoRecebida&) {
-                     return RespostaFalsa{status, corpo, tipo, {}};
+                     RespostaFalsa r;
+                     r.status = status;
+                     r.corpo = corpo;
+                     r.tipoConteudo = tipo;
+                     return r;
                  });
 }
 
@@ -135,7 +159,10 @@ void NoFalso::Pendurar(const std::string& metodo, const std::string& caminho) {
     ResponderCom(metodo, caminho, [this](const RequisicaoRecebida&) {
         std::unique_lock trava(impl_->mutex);
         impl_->soltar.wait(trava, [this] { return impl_->encerrando; });
-        return RespostaFalsa{503, "", "text/plain", {}};
+        RespostaFalsa r;
+        r.status = 503;
+        r.tipoConteudo = "text/plain";
+        return r;
     });
 }
 
@@ -143,6 +170,17 @@ void NoFalso::CorpoSemFim(const std::string& metodo, const std::string& caminho)
     ResponderCom(metodo, caminho, [](const RequisicaoRecebida&) {
         RespostaFalsa r;
         r.corpoSemFim = true;
+        return r;
+    });
+}
+
+void NoFalso::AtrasarCorpo(const std::string& metodo, const std::string& caminho, int status, std::string corpo,
+                           std::chrono::milliseconds atraso) {
+    ResponderCom(metodo, caminho, [status, corpo = std::move(corpo), atraso](const RequisicaoRecebida&) {
+        RespostaFalsa r;
+        r.status = status;
+        r.corpo = corpo;
+        r.atrasoCorpo = atraso;
         return r;
     });
 }

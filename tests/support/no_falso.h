@@ -8,8 +8,10 @@
 //
 // A request nobody scripted gets 404 with an empty body.
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,10 @@ struct RespostaFalsa {
     std::string tipoConteudo = "application/json";
     std::string redirecionarPara;  // when set: a 302 to this location
     bool corpoSemFim = false;      // a chunked body that never ends
+    // When set: the status line and headers (with the body's length) go out at once, the body
+    // after this delay; kNunca holds it back until the fake node is destroyed.
+    std::optional<std::chrono::milliseconds> atrasoCorpo;
+    static constexpr std::chrono::milliseconds kNunca = std::chrono::milliseconds::max();
 };
 
 class NoFalso {
@@ -55,6 +61,10 @@ public:
     void Pendurar(const std::string& metodo, const std::string& caminho);
     // Answers 200 with a chunked body that never ends.
     void CorpoSemFim(const std::string& metodo, const std::string& caminho);
+    // Sends the status line and headers at once and `corpo` (not empty) after `atraso`
+    // (RespostaFalsa::kNunca: never).
+    void AtrasarCorpo(const std::string& metodo, const std::string& caminho, int status, std::string corpo,
+                      std::chrono::milliseconds atraso);
 
     [[nodiscard]] std::vector<RequisicaoRecebida> Recebidas() const;
 

@@ -91,22 +91,50 @@ struct Coletor {
     bool lendo = false;
     bool interrompido = false;  // stopped on purpose: the body was not wanted
     bool excedeu = false;       // stopped because the body grew past the cap
+
+    // Whether the body of the final reply, whose status is `status`, is worth reading.
+    void decidir(long status) {
+        switch (leitura) {
+            case Corpo::Nunca: lendo = false; break;
+            case Corpo::SeStatus200: lendo = status == 200; break;
+            case Corpo::SeNaoStatus200: lendo = status != 200; break;
+            case Corpo::Sempre: lendo = true; break;
+        }
+        decidido = true;
+    }
 };
+
+// The status decides as soon as the final reply's headers are complete: a reply whose body
+// is not wanted must not wait for it (a 200 to a submission whose body is late, a 404 whose
+// body never comes).
+std::size_t cabecalho(char* dados, std::size_t, std::size_t n, void* usuario) {
+    auto& c = *static_cast<Coletor*>(usuario);
+    const std::string_view linha(dados, n);
+    if (c.decidido || (linha != "\r\n" && linha != "\n")) return n;
+    long status = 0;
+    curl_easy_getinfo(c.handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200) return n;  // an interim reply: the real one follows
+    if (status >= 300 && status < 400) {
+        // A redirect with a location is followed and its body never reaches us; one without
+        // is the final reply, decided here like any other.
+        curl_header* local = nullptr;
+        if (curl_easy_header(c.handle, "Location", 0, CURLH_HEADER, -1, &local) == CURLHE_OK) return n;
+    }
+    c.decidir(status);
+    if (!c.lendo) {
+        c.interrompido = true;
+        return 0;  // ends the transfer here
+    }
+    return n;
+}
 
 std::size_t receber(char* dados, std::size_t, std::size_t n, void* usuario) {
     auto& c = *static_cast<Coletor*>(usuario);
     if (!c.decidido) {
-        // The first body byte: the final reply's status is known by now (bodies of redirects
-        // that are followed never reach this callback).
+        // Only when the headers did not settle it (a body without a final header block).
         long status = 0;
         curl_easy_getinfo(c.handle, CURLINFO_RESPONSE_CODE, &status);
-        switch (c.leitura) {
-            case Corpo::Nunca: c.lendo = false; break;
-            case Corpo::SeStatus200: c.lendo = status == 200; break;
-            case Corpo::SeNaoStatus200: c.lendo = status != 200; break;
-            case Corpo::Sempre: c.lendo = true; break;
-        }
-        c.decidido = true;
+        c.decidir(status);
     }
     if (!c.lendo) {
         c.interrompido = true;
@@ -155,6 +183,8 @@ vobrix::Resultado<Resposta> Executar(const Requisicao& req) {
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, erroCurl.data());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &receber);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &coletor);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &cabecalho);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &coletor);
 
     curl_slist* cabecalhos = nullptr;
     if (req.post) {

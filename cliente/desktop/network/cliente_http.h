@@ -14,8 +14,9 @@
 
 namespace network::http {
 
-// When the reply body is worth reading. A body that is not read is never received: the
-// transfer stops at its first byte and the connection is dropped.
+// When the reply body is worth reading, decided by the final reply's status as soon as its
+// headers are complete. A body that is not read is never waited for: the transfer stops at
+// the end of the headers and the connection is dropped.
 enum class Corpo {
     Nunca,
     SeStatus200,
