@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "comum/json_leitura.h"
+#include "comum/texto_exibicao.h"
 #include "no_falso.h"
 
 namespace {
@@ -675,6 +676,65 @@ TEST_F(ComNoFalso, NoMaximoDezRedirecionamentosSeguidos) {
     ASSERT_FALSE(r.has_value());
     EXPECT_THAT(r.error().mensagem(), HasSubstr("redirects"));
     EXPECT_EQ(no.Recebidas().size(), 11u);  // the request and ten redirects
+}
+
+// Every text the node sends that can reach the screen comes back bounded and safe to show.
+TEST_F(ComNoFalso, TextosDoNoVoltamProntosParaExibir) {
+    // An address that would read reversed, with a line break and an escape sequence (as JSON
+    // escapes, since JSON has no raw control characters in its texts).
+    const std::string j = "\"02ab\u202Ecd\u2066\\n\\u001b[2J\"";
+    const std::string limpo = "02abcd [2J";
+    no.Responder("GET", "/conta/*", 200, R"({"endereco": )" + j + "}");
+    no.Responder("GET", "/info", 200, R"({"poh_hash": )" + j + "}");
+    no.Responder("GET", "/historico/*", 200,
+                 "[{\"de\": " + j + ", \"para\": " + j + ", \"assinatura\": " + j + ", \"bloco_hash\": " + j + "}]");
+    no.Responder("GET", "/estatisticas", 200, R"({"ultimo_hash": )" + j + R"(, "poh_hash": )" + j + "}");
+    no.Responder("GET", "/pos/lider", 200, R"({"lider_atual": )" + j + R"(, "escala_lideres": [)" + j + "]}");
+    no.Responder("GET", "/pos/validadores", 200, R"({"validadores": [{"endereco": )" + j + "}]})");
+    no.Responder("POST", "/fundacao/reivindicar", 200, R"({"sucesso": true, "mensagem": )" + j + "}");
+
+    EXPECT_EQ(network::ObterConta(kEndereco).value().Endereco, limpo);
+    EXPECT_EQ(network::ObterInfoRede().value().PoHHash, limpo);
+    const auto h = network::ObterHistorico(kEndereco).value().at(0);
+    EXPECT_EQ((std::vector{h.De, h.Para, h.Assinatura, h.BlocoHash}), std::vector<std::string>(4, limpo));
+    const auto e = network::ObterEstatisticasRede().value();
+    EXPECT_EQ((std::vector{e.UltimoHash, e.PoHHash}), std::vector<std::string>(2, limpo));
+    const auto l = network::ObterInfoLider().value();
+    EXPECT_EQ(l.LiderAtual, limpo);
+    EXPECT_EQ(l.EscalaLideres, std::vector<std::string>{limpo});
+    EXPECT_EQ(network::ObterListaValidadores().value().at(0).Endereco, limpo);
+    EXPECT_EQ(network::ReivindicarFundacao(kEndereco).Texto, limpo);
+
+    no.Responder("POST", "/fundacao/reivindicar", 403, R"({"erro": )" + j + "}");
+    const auto recusa = network::ReivindicarFundacao(kEndereco);
+    EXPECT_EQ(recusa.Texto, limpo);
+    ASSERT_TRUE(recusa.Erro.has_value());
+    EXPECT_EQ(recusa.Erro->mensagem(), limpo);
+}
+
+TEST_F(ComNoFalso, TextosEnormesDoNoSaoCortados) {
+    const std::size_t maximo = vobrix::kMaximoCaracteresExibicao;
+    const std::string enorme(15u * 1024u * 1024u, 'm');
+    const std::string cortado = std::string(maximo - 1, 'm') + "…";
+
+    no.Responder("POST", "/fundacao/reivindicar", 200, R"({"sucesso": true, "mensagem": ")" + enorme + "\"}");
+    EXPECT_EQ(network::ReivindicarFundacao(kEndereco).Texto, cortado);
+
+    // A refusal as long as a reply may be; a blank line ahead of it must not make it look empty.
+    no.Responder("POST", "/transacao", 400, "\n\n" + enorme, "text/plain");
+    const auto recusa = network::EnviarTransacaoObjeto(transferencia());
+    ASSERT_FALSE(recusa.has_value());
+    EXPECT_EQ(recusa.error().mensagem(), "rejeitada pelo nó: " + cortado);
+    no.Responder("POST", "/transacao", 400, "\u202E\u0007", "text/plain");
+    const auto soControle = network::EnviarTransacaoObjeto(transferencia());
+    ASSERT_FALSE(soControle.has_value());
+    EXPECT_EQ(soControle.error().mensagem(), "rejeitada pelo nó: HTTP 400 Bad Request");
+
+    // The decoder's error quotes what it choked on.
+    no.Responder("GET", "/conta/*", 200, enorme);
+    const auto conta = network::ObterConta(kEndereco);
+    ASSERT_FALSE(conta.has_value());
+    EXPECT_LE(conta.error().mensagem().size(), 4 * maximo);
 }
 
 // ---- Sharing -----------------------------------------------------------------------------

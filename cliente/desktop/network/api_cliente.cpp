@@ -8,6 +8,7 @@
 
 #include "comum/json_leitura.h"
 #include "comum/texto.h"
+#include "comum/texto_exibicao.h"
 #include "cliente_http.h"
 
 namespace network {
@@ -104,6 +105,19 @@ std::string_view fraseStatus(long codigo) {
 }
 
 // ---- Record decoders ---------------------------------------------------------------------
+// Every text a record takes from the node may reach the screen, so each is bounded and made
+// safe to show as it is decoded (addresses and hashes included: a node must not make one read
+// as another). So are decoding errors, which quote what the node sent.
+
+void exibivel(std::string& texto) { texto = vobrix::TextoExibivel(texto); }
+
+template <typename... Textos>
+void exibiveis(Textos&... textos) {
+    (exibivel(textos), ...);
+}
+
+Erro erroExibivel(const Erro& erro) { return Erro(vobrix::TextoExibivel(erro.mensagem())); }
+
 // A JSON null where a record is expected decodes as the all-zero record, as a null member
 // leaves its field at zero.
 
@@ -116,6 +130,7 @@ Resultado<InfoConta> lerInfoConta(const json& v) {
         .campo("nonce", c.Nonce)
         .resultado();
     if (!r) return std::unexpected(r.error());
+    exibivel(c.Endereco);
     return c;
 }
 
@@ -128,6 +143,7 @@ Resultado<InfoValidador> lerInfoValidador(const json& v) {
         .campo("blocos_produzidos", iv.BlocosProduzidos)
         .resultado();
     if (!r) return std::unexpected(r.error());
+    exibivel(iv.Endereco);
     return iv;
 }
 
@@ -139,6 +155,8 @@ Resultado<InfoLider> lerInfoLider(const json& v) {
         .campo("escala_lideres", l.EscalaLideres)
         .resultado();
     if (!r) return std::unexpected(r.error());
+    exibivel(l.LiderAtual);
+    for (auto& lider : l.EscalaLideres) exibivel(lider);
     return l;
 }
 
@@ -158,6 +176,7 @@ Resultado<EstatisticasRede> lerEstatisticas(const json& v) {
         .campo("subunidades_moeda", e.SubunidadesMoeda)
         .resultado();
     if (!r) return std::unexpected(r.error());
+    exibiveis(e.UltimoHash, e.PoHHash);
     return e;
 }
 
@@ -180,6 +199,7 @@ Resultado<InfoRede> lerInfoRede(const json& v) {
         .resultado();
     if (!r) return std::unexpected(r.error());
     info.PoHTick = std::to_string(tick);
+    exibivel(info.PoHHash);
     return info;
 }
 
@@ -197,7 +217,14 @@ Resultado<RespostaFundacao> lerRespostaFundacao(const json& v) {
         .campo("erro", f.Erro)
         .resultado();
     if (!r) return std::unexpected(r.error());
+    exibiveis(f.Mensagem, f.Erro);
     return f;
+}
+
+Resultado<bloco::TransacaoHistorico> lerEntradaHistorico(const json& v) {
+    auto tx = bloco::TransacaoHistoricoDeJson(v);
+    if (tx) exibiveis(tx->De, tx->Para, tx->Assinatura, tx->BlocoHash);
+    return tx;
 }
 
 // A JSON array of records (null counts as an empty one).
@@ -348,22 +375,26 @@ private:
 };
 
 Resultado<std::vector<bloco::TransacaoHistorico>> decodificarHistorico(std::string_view corpo) {
-    LeitorDeLista<bloco::TransacaoHistorico> leitor("TransacaoHistorico", &bloco::TransacaoHistoricoDeJson);
+    LeitorDeLista<bloco::TransacaoHistorico> leitor("TransacaoHistorico", &lerEntradaHistorico);
     bool ok = false;
     try {
         // strict = false: stop after the first complete value and ignore the rest.
         ok = json::sax_parse(corpo.begin(), corpo.end(), &leitor, json::input_format_t::json, false);
     } catch (const std::exception& e) {
-        return vobrix::falha(std::string("json: ") + e.what());
+        return vobrix::falha(vobrix::TextoExibivel(std::string("json: ") + e.what()));
     }
-    return std::move(leitor).resultado(ok);
+    auto lista = std::move(leitor).resultado(ok);
+    if (!lista) return std::unexpected(erroExibivel(lista.error()));
+    return lista;
 }
 
 template <typename Decodificador>
 auto decodificar(std::string_view corpo, Decodificador decodificador) -> decltype(decodificador(json{})) {
     auto documento = lj::Analisar(corpo);
-    if (!documento) return std::unexpected(std::move(documento).error());
-    return decodificador(*documento);
+    if (!documento) return std::unexpected(erroExibivel(documento.error()));
+    auto registro = decodificador(*documento);
+    if (!registro) return std::unexpected(erroExibivel(registro.error()));
+    return registro;
 }
 
 // A body decoder built from a record reader: parse the whole body, then read the record.
@@ -486,7 +517,7 @@ Resultado<void> EnviarTransacaoObjeto(bloco::Transacao tx) {
     }
     if (resposta->status == 200) return {};
 
-    std::string motivo(vobrix::texto::Aparar(resposta->corpo));
+    std::string motivo(vobrix::texto::Aparar(vobrix::TextoExibivel(vobrix::texto::Aparar(resposta->corpo))));
     if (motivo.empty()) motivo = fmt::format("HTTP {} {}", resposta->status, fraseStatus(resposta->status));
     return vobrix::falha(fmt::format("rejeitada pelo nó: {}", motivo));
 }
