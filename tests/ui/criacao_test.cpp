@@ -74,7 +74,8 @@ protected:
         entrada("entradaPalavra2")->setText(p2);
         entrada("entradaNovaSenha")->setText(senha);
         entrada("entradaConfirmacaoSenha")->setText(confirmacao);
-        apoio::Achar<QPushButton>(quiz, QStringLiteral("botaoCriptografarSalvar"))->click();
+        EXPECT_TRUE(telas_apoio::PressionarEEsperar(
+            janela, apoio::Achar<QPushButton>(quiz, QStringLiteral("botaoCriptografarSalvar"))));
         return telas_apoio::FecharDialogo(ui::kDialogoErro);
     }
 
@@ -198,12 +199,34 @@ TEST_F(Criacao, SavesUnderTheAddressNameAndTheNextLoginListsIt) {
     ASSERT_EQ(selecao->count(), 1);
     EXPECT_EQ(selecao->currentText().toStdString(), caminho);
     apoio::Achar<QLineEdit>(login, QStringLiteral("entradaSenha"))->setText(QStringLiteral("senha longa"));
-    apoio::Achar<QPushButton>(login, QStringLiteral("botaoDesbloquear"))->click();
+    auto* desbloquear = apoio::Achar<QPushButton>(login, QStringLiteral("botaoDesbloquear"));
+    ASSERT_TRUE(telas_apoio::PressionarEEsperar(janela, desbloquear));
     EXPECT_EQ(telas_apoio::FecharDialogo(ui::kDialogoErro),
               "Senha incorreta ou arquivo de carteira corrompido: senha incorreta");
     apoio::Achar<QLineEdit>(login, QStringLiteral("entradaSenha"))->setText(QStringLiteral(" senha longa "));
-    apoio::Achar<QPushButton>(login, QStringLiteral("botaoDesbloquear"))->click();
+    ASSERT_TRUE(telas_apoio::PressionarEEsperar(janela, desbloquear));
     EXPECT_EQ(telas_apoio::EnderecoNoDashboard(janela).toStdString(), endereco);
+}
+
+TEST_F(Criacao, TheSaveRunsInTheBackgroundWithTheQuizDisabled) {
+    const QStringList palavras = abrirCriacao();
+    irAoQuiz();
+    const auto [p1, p2] = respostas(palavras);
+    entrada("entradaPalavra1")->setText(p1);
+    entrada("entradaPalavra2")->setText(p2);
+    entrada("entradaNovaSenha")->setText(QStringLiteral("123456"));
+    entrada("entradaConfirmacaoSenha")->setText(QStringLiteral("123456"));
+    auto* botao = apoio::Achar<QPushButton>(quiz, QStringLiteral("botaoCriptografarSalvar"));
+    botao->click();
+    // Back from the press while scrypt works: nothing can be pressed or typed meanwhile.
+    EXPECT_EQ(janela.centralWidget(), quiz.data());
+    EXPECT_FALSE(botao->isEnabled());
+    EXPECT_FALSE(entrada("entradaNovaSenha")->isEnabled());
+    EXPECT_FALSE(apoio::Achar<QPushButton>(quiz, QStringLiteral("botaoCancelar"))->isEnabled());
+    EXPECT_EQ(botao->text(), "Salvando...");
+    ASSERT_TRUE(telas_apoio::EsperarAcao(janela, botao));
+    EXPECT_EQ(telas_apoio::FecharDialogo(ui::kDialogoInformacao).left(10), "Carteira '");
+    EXPECT_EQ(telas_apoio::EnderecoNoDashboard(janela).toStdString(), enderecoDe(palavras));
 }
 
 TEST_F(Criacao, AFileOfAnotherWalletUnderTheSameNameIsLeftAlone) {
@@ -316,6 +339,7 @@ TEST_F(Criacao, QuizFormKeyboardNamesAndWayBack) {
 
     // Enter in the confirmation saves (here: refuses the empty words).
     QTest::keyClick(entrada("entradaConfirmacaoSenha"), Qt::Key_Return);
+    EXPECT_TRUE(telas_apoio::EsperarAcao(janela, apoio::Achar<QPushButton>(quiz, QStringLiteral("botaoCriptografarSalvar"))));
     EXPECT_EQ(telas_apoio::FecharDialogo(ui::kDialogoErro), kErroPalavras);
 
     apoio::Achar<QPushButton>(quiz, QStringLiteral("botaoCancelar"))->click();

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "ui/components.h"
 #include "ui/dashboard.h"
 #include "ui/telas.h"
+#include "ui/telas/acesso.h"
 #include "ui/theme.h"
 #include "wallet/chaves.h"
 #include "wallet/storage.h"
@@ -49,11 +51,14 @@ protected:
 
     [[nodiscard]] QComboBox* selecao() const { return apoio::Achar<QComboBox>(tela, QStringLiteral("selecaoCarteira")); }
     [[nodiscard]] QLineEdit* senha() const { return apoio::Achar<QLineEdit>(tela, QStringLiteral("entradaSenha")); }
+    [[nodiscard]] QPushButton* botao() const {
+        return apoio::Achar<QPushButton>(tela, QStringLiteral("botaoDesbloquear"));
+    }
 
     // Types the password, presses the button; returns the error shown, if any.
     QString desbloquear(const QString& texto) {
         senha()->setText(texto);
-        apoio::Achar<QPushButton>(tela, QStringLiteral("botaoDesbloquear"))->click();
+        EXPECT_TRUE(telas_apoio::PressionarEEsperar(janela, botao()));
         return telas_apoio::FecharDialogo(ui::kDialogoErro);
     }
 
@@ -134,6 +139,8 @@ TEST_F(Login, EachFailureIsShownAndLeavesTheScreenAsItWas) {
         EXPECT_EQ(janela.centralWidget(), tela.data());
         EXPECT_EQ(selecao()->currentIndex(), c.indice);
         EXPECT_EQ(senha()->text(), c.senha);
+        EXPECT_TRUE(botao()->isEnabled());
+        EXPECT_EQ(botao()->text(), "🔓  Desbloquear Carteira");
     }
 }
 
@@ -159,6 +166,7 @@ TEST_F(Login, EnterUnlocksAndTheFormIsNamedAndInTabOrder) {
 
     senha()->setText(QStringLiteral("certa1"));
     QTest::keyClick(senha(), Qt::Key_Return);
+    EXPECT_TRUE(telas_apoio::EsperarAcao(janela, botao()));
     EXPECT_EQ(telas_apoio::FecharDialogo(ui::kDialogoErro), "<nenhum>");
     EXPECT_EQ(telas_apoio::EnderecoNoDashboard(janela), kEnderecoUm);
 }
@@ -199,6 +207,100 @@ TEST_F(Login, ButtonsLeadToTheOtherScreensAndTheThemeRebuildsAfresh) {
     abrir();
     apoio::Achar<QPushButton>(tela, QStringLiteral("botaoRestaurar"))->click();
     EXPECT_EQ(janela.centralWidget()->objectName(), "telaRestaurar");
+}
+
+TEST_F(Login, TheUnlockRunsInTheBackgroundAndCannotBeStartedTwice) {
+    salvar("carteira_0279be.dat", kChaveUm, "certa1");
+    abrir();
+    senha()->setText(QStringLiteral("errada"));
+    const QPointer<QPushButton> b = botao();
+
+    // Runs at the first turn of the event loop after the press: while scrypt works, if the
+    // unlock leaves the UI thread free; after it ended, if it does not.
+    struct {
+        bool rodou = false;
+        bool aindaNoLogin = false;
+        bool desabilitado = false;
+        QString legenda;
+    } visto;
+    QTimer::singleShot(0, &janela, [&] {
+        visto.rodou = true;
+        visto.aindaNoLogin = apoio::DialogoAberto(ui::kDialogoErro) == nullptr;
+        QPushButton* agora = b.data();
+        if (agora == nullptr) return;
+        visto.desabilitado = !agora->isEnabled();
+        visto.legenda = agora->text();
+        agora->click();                             // pressed again
+        QTest::keyClick(senha(), Qt::Key_Return);  // and Enter
+    });
+    b->click();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return visto.rodou; }));
+    EXPECT_TRUE(visto.aindaNoLogin);
+    EXPECT_TRUE(visto.desabilitado);
+    EXPECT_EQ(visto.legenda, "Desbloqueando...");
+    // One attempt, one answer: a second unlock would have come back with a second dialog.
+    ASSERT_TRUE(telas_apoio::EsperarAcao(janela, b));
+    telas_apoio::EsperarSegundoPlano();
+    int dialogos = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String(ui::kDialogoErro) && w->isVisible()) ++dialogos;
+    }
+    EXPECT_EQ(dialogos, 1);
+    telas_apoio::FecharTodosDialogos();
+
+    senha()->setText(QStringLiteral("certa1"));
+    b->click();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return telas_apoio::EnderecoNoDashboard(janela) == kEnderecoUm; }));
+}
+
+TEST_F(Login, AnUnlockWhoseScreenIsGoneShowsNothing) {
+    salvar("carteira_0279be.dat", kChaveUm, "certa1");
+    for (const QString& tentativa : {QStringLiteral("certa1"), QStringLiteral("errada")}) {
+        SCOPED_TRACE(tentativa.toStdString());
+        abrir();
+        senha()->setText(tentativa);
+        botao()->click();
+        auto* outra = new QLabel(QStringLiteral("outra tela"));
+        janela.setCentralWidget(outra);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the login screen is gone
+        ASSERT_TRUE(tela.isNull());
+        telas_apoio::EsperarSegundoPlano();
+        EXPECT_EQ(janela.centralWidget(), outra);
+        EXPECT_EQ(telas_apoio::FecharDialogo(ui::kDialogoErro), "<nenhum>");
+    }
+}
+
+// What the access screens read secrets with: straight into a wiping buffer, the string read
+// from the widget overwritten, the widget's own text untouched.
+TEST(LeituraDeSegredo, ConvertsAndOverwritesTheCopyButNeverTheWidgetsText) {
+    const struct {
+        QString digitado;
+        bool palavra;
+        std::string esperado;
+    } casos[] = {
+        {QStringLiteral(" Senha com brancos\t"), false, " Senha com brancos\t"},
+        {QStringLiteral("chave 🔑 ç"), false, "chave 🔑 ç"},
+        {QStringLiteral("  ABACATE\n"), true, "abacate"},
+        {QStringLiteral("\u00A0Ação\u2003"), true, "ação"},
+        {QStringLiteral("duas palavras "), true, "duas palavras"},
+        {QStringLiteral("𐐀"), true, "𐐨"},  // lower case outside the BMP
+        {QString(), true, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.esperado);
+        if (c.palavra) {  // as Qt itself would have it
+            EXPECT_EQ(c.digitado.trimmed().toLower().toStdString(), c.esperado);
+        }
+        // The widget's text (on the heap, as typed text is), shared with the copy it hands out.
+        const QString doWidget(c.digitado.constData(), c.digitado.size());
+        QString copia = doWidget;
+        const wallet::TextoSecreto lido =
+            c.palavra ? ui::acesso::LerPalavra(std::move(copia)) : ui::acesso::LerSegredo(std::move(copia));
+        EXPECT_EQ(lido.ver(), c.esperado);
+        EXPECT_EQ(doWidget, c.digitado);
+        EXPECT_EQ(copia.size(), c.digitado.size());
+        EXPECT_EQ(copia.count(QChar(u'\0')), copia.size()) << "the copy read was not overwritten";
+    }
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ TEST(PontaAPonta, CreateClaimSeeTheBalanceThenUnlockOnTheNextStart) {
         auto* confirmacao = apoio::Achar<QLineEdit>(quiz, QStringLiteral("entradaConfirmacaoSenha"));
         QTest::keyClicks(confirmacao, QStringLiteral("minha senha"));
         QTest::keyClick(confirmacao, Qt::Key_Return);
+        ASSERT_TRUE(telas_apoio::EsperarAcao(*janela, apoio::Achar<QPushButton>(quiz, QStringLiteral("botaoCriptografarSalvar"))));
 
         ASSERT_EQ(telas_apoio::FecharDialogo(ui::kDialogoErro), "<nenhum>");
         ASSERT_EQ(janela->centralWidget()->objectName(), "telaDashboard");
@@ -101,6 +102,7 @@ TEST(PontaAPonta, CreateClaimSeeTheBalanceThenUnlockOnTheNextStart) {
     auto* senha = apoio::Achar<QLineEdit>(login, QStringLiteral("entradaSenha"));
     QTest::keyClicks(senha, QStringLiteral("minha senha"));
     QTest::keyClick(senha, Qt::Key_Return);
+    ASSERT_TRUE(telas_apoio::EsperarAcao(*janela, apoio::Achar<QPushButton>(login, QStringLiteral("botaoDesbloquear"))));
     ASSERT_EQ(telas_apoio::FecharDialogo(ui::kDialogoErro), "<nenhum>");
     EXPECT_EQ(telas_apoio::EnderecoNoDashboard(*janela), endereco);
     EXPECT_TRUE(apoio::EsperarAte([&] { return saldo(*janela) == "1000.0000 VBX"; })) << saldo(*janela).toStdString();

@@ -67,7 +67,8 @@ protected:
     QString restaurar(const QString& segredo, const QString& senha) {
         apoio::Achar<QPlainTextEdit>(tela, QStringLiteral("entradaSegredo"))->setPlainText(segredo);
         apoio::Achar<QLineEdit>(tela, QStringLiteral("entradaSenha"))->setText(senha);
-        apoio::Achar<QPushButton>(tela, QStringLiteral("botaoRestaurarAbrir"))->click();
+        EXPECT_TRUE(telas_apoio::PressionarEEsperar(
+            janela, apoio::Achar<QPushButton>(tela, QStringLiteral("botaoRestaurarAbrir"))));
         return telas_apoio::FecharDialogo(ui::kDialogoErro);
     }
 
@@ -109,6 +110,23 @@ TEST_F(Restaurar, RestoresFromWordsOrKeyAndStoresTheTextAsTyped) {
         janela.setCentralWidget(new QWidget);
         ASSERT_TRUE(apoio::EsperarAte([] { return ui::PollsAtivos() == 0; }));
     }
+}
+
+TEST_F(Restaurar, TheSaveRunsInTheBackgroundWithTheScreenDisabled) {
+    apoio::Achar<QPlainTextEdit>(tela, QStringLiteral("entradaSegredo"))->setPlainText(QString::fromLatin1(kChaveUm));
+    apoio::Achar<QLineEdit>(tela, QStringLiteral("entradaSenha"))->setText(QStringLiteral("123456"));
+    auto* botao = apoio::Achar<QPushButton>(tela, QStringLiteral("botaoRestaurarAbrir"));
+    botao->click();
+    // Back from the press while scrypt works: nothing can be pressed or typed meanwhile.
+    EXPECT_EQ(janela.centralWidget(), tela.data());
+    EXPECT_FALSE(botao->isEnabled());
+    EXPECT_FALSE(apoio::Achar<QPlainTextEdit>(tela, QStringLiteral("entradaSegredo"))->isEnabled());
+    EXPECT_FALSE(apoio::Achar<QPushButton>(tela, QStringLiteral("botaoVoltar"))->isEnabled());
+    EXPECT_EQ(botao->text(), "Restaurando...");
+    ASSERT_TRUE(telas_apoio::EsperarAcao(janela, botao));
+    EXPECT_EQ(telas_apoio::FecharDialogo(ui::kDialogoInformacao),
+              QStringLiteral("Carteira restaurada e salva como carteira_0279be.dat!"));
+    EXPECT_EQ(telas_apoio::EnderecoNoDashboard(janela), kEnderecoUm);
 }
 
 TEST_F(Restaurar, RefusesAnythingElseAndChecksTheTextBeforeThePassword) {
@@ -210,6 +228,7 @@ TEST_F(Restaurar, FormKeyboardAndNames) {
     auto* senha = apoio::Achar<QLineEdit>(tela, QStringLiteral("entradaSenha"));
     senha->setText(QStringLiteral("12345"));
     QTest::keyClick(senha, Qt::Key_Return);
+    EXPECT_TRUE(telas_apoio::EsperarAcao(janela, apoio::Achar<QPushButton>(tela, QStringLiteral("botaoRestaurarAbrir"))));
     EXPECT_EQ(telas_apoio::FecharDialogo(ui::kDialogoErro), kErroSenha);
 }
 

@@ -1,6 +1,7 @@
 #include "telas_apoio.h"
 
 #include <QLabel>
+#include <QPointer>
 
 #include "network/api_cliente.h"
 #include "no_falso.h"
@@ -54,6 +55,21 @@ void EsperarSegundoPlano() {
     ui::PoolSegundoPlano().waitForDone();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+}
+
+bool EsperarAcao(const QMainWindow& janela, QAbstractButton* botao) {
+    const QPointer<QAbstractButton> b(botao);
+    return apoio::EsperarAte([&] {
+        const QAbstractButton* atual = b.data();
+        const QWidget* tela = janela.centralWidget();
+        if (atual == nullptr || tela == nullptr) return true;
+        return atual->isEnabled() || !tela->isAncestorOf(atual);
+    });
+}
+
+bool PressionarEEsperar(const QMainWindow& janela, QAbstractButton* botao) {
+    botao->click();
+    return EsperarAcao(janela, botao);
 }
 
 QStringList OrdemTab(QWidget* primeiro) {

@@ -43,6 +43,14 @@ void FecharTodosDialogos();
 // Waits for every background task (the claim among them) and lets its hand-over run.
 void EsperarSegundoPlano();
 
+// Waits until the action `botao` started (a save or an unlock, off the UI thread) has handed
+// its result back: the button is usable again, or its screen is no longer the window's
+// content. At once for an action that ended on the spot.
+bool EsperarAcao(const QMainWindow& janela, QAbstractButton* botao);
+
+// Presses `botao`, then EsperarAcao.
+bool PressionarEEsperar(const QMainWindow& janela, QAbstractButton* botao);
+
 // The focusable widgets of `raiz` in the order Tab visits them, from `primeiro`, by object name.
 QStringList OrdemTab(QWidget* primeiro);
 

@@ -3,6 +3,7 @@
 #include <secp256k1.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <unordered_map>
 
@@ -47,7 +48,9 @@ const Lista& lista(Idioma idioma) {
 
 // Only the UI thread reads or changes it. Start-up sets it explicitly; Portuguese is also the
 // sensible default for a wallet whose every screen is in Portuguese.
-Idioma g_listaAtiva = Idioma::Portugues;
+// Atomic: a save runs off the UI thread and its name check may switch the list for a moment
+// (see ObterNomeArquivoCarteira); the screens keep the UI thread off the list meanwhile.
+std::atomic<Idioma> g_listaAtiva = Idioma::Portugues;
 
 // Whether the normalised text `texto` is a valid mnemonic under `l`.
 bool validoSob(const Lista& l, std::string_view texto) {

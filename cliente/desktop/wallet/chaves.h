@@ -3,8 +3,9 @@
 //
 // The key scheme: the private key is SHA-256 of the BIP-39 seed (empty passphrase), reduced
 // modulo the secp256k1 group order n; the address is the SEC-compressed public key as 66
-// lower-case hex characters. All functions here run on the UI thread: the active word list
-// is process-wide and unlocked.
+// lower-case hex characters. The active word list is process-wide: what uses or switches it
+// runs on the UI thread, or off it only while the UI thread leaves the list alone (a save's
+// name check, storage.h).
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,8 @@
 #pragma once
 // Encrypted wallet files, the wallet directory, the wallet list and the address book.
-// All of it runs on the UI thread and holds no locks.
+// Holds no locks. The wallet files' functions each run scrypt and may run on any thread (the
+// screens run them in the background); ObterNomeArquivoCarteira switches the process-wide
+// active word list while it works, so nothing else may use the list until it returns.
 
 #include <string>
 #include <string_view>

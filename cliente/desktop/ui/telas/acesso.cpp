@@ -1,20 +1,27 @@
 #include "ui/telas/acesso.h"
 
+#include <QStringEncoder>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "comum/texto.h"
 #include "ui/components.h"
 #include "ui/theme.h"
+#include "wallet/storage.h"
 
 namespace ui::acesso {
 namespace {
 
-// Qt shares a string's buffer between copies: once the widget has let go of its copy, ours is
-// the only one left and can be overwritten where it lies.
-void apagarTexto(QString&& texto) {
-    if (texto.isEmpty() || !texto.isDetached()) return;
-    wallet::ApagarMemoria(texto.data(), static_cast<std::size_t>(texto.size()) * sizeof(QChar));
+// Straight into the wiping buffer: no QByteArray in between.
+wallet::TextoSecreto emUtf8(QStringView texto) {
+    wallet::TextoSecreto segredo;
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    wallet::TextoSecreto::Cadeia& destino = segredo.cadeia();
+    destino.resize(static_cast<std::size_t>(utf8.requiredSpace(texto.size())));
+    const char* fim = utf8.appendToBuffer(destino.data(), texto);
+    destino.resize(static_cast<std::size_t>(fim - destino.data()));
+    return segredo;
 }
 
 }  // namespace
@@ -40,7 +47,7 @@ TelaAcesso::~TelaAcesso() {
         if (r == nullptr) continue;
         QString texto = r->text();
         r->clear();
-        apagarTexto(std::move(texto));
+        Sobrescrever(texto);
     }
 }
 
@@ -53,17 +60,68 @@ void TelaAcesso::proteger(QPlainTextEdit* editor) {
 
 void TelaAcesso::proteger(QLabel* rotulo) { rotulos_.emplace_back(rotulo); }
 
+QWidget* TelaDe(QWidget* botao) {
+    for (QWidget* w = botao; w != nullptr; w = w->parentWidget()) {
+        if (dynamic_cast<TelaAcesso*>(w) != nullptr) return w;
+    }
+    return botao;
+}
+
+vobrix::Resultado<std::string> SalvarNovaCarteira(const std::string& endereco, const wallet::TextoSecreto& segredo,
+                                                  const wallet::TextoSecreto& senha) {
+    auto nome = wallet::ObterNomeArquivoCarteira(endereco, senha.ver());
+    if (!nome) return nome;
+    if (auto salvo = wallet::SalvarCarteira(*nome, segredo.ver(), senha.ver()); !salvo) {
+        return vobrix::falha(std::move(salvo.error()));
+    }
+    return nome;
+}
+
 QWidget* Posicionar(QWidget* cartao) {
     return EhDispositivoMovel() ? Vertical({Espacador, ComMargem(cartao), Espacador}) : Centralizado(ComMargem(cartao));
 }
 
 QColor CorCartao() { return temaAtual() == u"light" ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x0C, 0x10, 0x22); }
 
-wallet::TextoSecreto LerSegredo(const QString& texto) {
-    QByteArray utf8 = texto.toUtf8();
-    wallet::TextoSecreto segredo(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-    wallet::ApagarMemoria(utf8.data(), static_cast<std::size_t>(utf8.size()));
+void Sobrescrever(QString& texto) {
+    if (texto.isEmpty()) return;
+    // data() detaches: a buffer still shared is copied first, and only the copy is written on.
+    wallet::ApagarMemoria(texto.data(), static_cast<std::size_t>(texto.size()) * sizeof(QChar));
+}
+
+wallet::TextoSecreto LerSegredo(QString&& texto) {
+    wallet::TextoSecreto segredo = emUtf8(texto);
+    Sobrescrever(texto);
     return segredo;
+}
+
+wallet::TextoSecreto LerPalavra(QString&& texto) {
+    if (!texto.isEmpty()) {
+        // Lower case in place, on the copy that is wiped below, rather than in a new string
+        // that nobody would wipe. A character whose lower case takes another number of UTF-16
+        // units is left as typed: no word of a list has one.
+        QChar* c = texto.data();
+        const qsizetype n = texto.size();
+        for (qsizetype i = 0; i < n;) {
+            if (c[i].isHighSurrogate() && i + 1 < n && c[i + 1].isLowSurrogate()) {
+                const char32_t baixo = QChar::toLower(QChar::surrogateToUcs4(c[i], c[i + 1]));
+                if (QChar::requiresSurrogates(baixo)) {
+                    c[i] = QChar(QChar::highSurrogate(baixo));
+                    c[i + 1] = QChar(QChar::lowSurrogate(baixo));
+                }
+                i += 2;
+            } else {
+                const char32_t baixo = QChar::toLower(static_cast<char32_t>(c[i].unicode()));
+                if (!QChar::requiresSurrogates(baixo)) c[i] = QChar(static_cast<char16_t>(baixo));
+                ++i;
+            }
+        }
+    }
+    wallet::TextoSecreto inteira = emUtf8(texto);
+    Sobrescrever(texto);
+    const std::string_view aparada = vobrix::texto::Aparar(inteira.ver());
+    if (aparada.size() == inteira.size()) return inteira;
+    return wallet::TextoSecreto(aparada);
 }
 
 std::size_t ContarCaracteres(std::string_view utf8) {
@@ -75,7 +133,7 @@ void ApagarEntrada(QLineEdit* entrada) {
     QString texto = entrada->text();
     // setText, unlike clear(), also drops the undo history, which holds the typed characters.
     entrada->setText(QString());
-    apagarTexto(std::move(texto));
+    Sobrescrever(texto);
 }
 
 }  // namespace ui::acesso

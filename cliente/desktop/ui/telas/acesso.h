@@ -5,18 +5,24 @@
 //
 // UI thread only.
 
+#include <QApplication>
 #include <QColor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "comum/erro.h"
+#include "ui/tarefas.h"
 #include "wallet/segredo.h"
 
 namespace ui::acesso {
@@ -41,6 +47,38 @@ private:
     std::vector<QPointer<QLabel>> rotulos_;
 };
 
+// The access screen `botao` belongs to; `botao` itself when it is on none.
+[[nodiscard]] QWidget* TelaDe(QWidget* botao);
+
+// Runs `trabalho` (an unlock or a save: a scrypt derivation, long for a frame) off the UI
+// thread, then `entrega(resultado)` on it. Meanwhile the whole screen is disabled, so nothing
+// can be pressed twice or changed under the work, and `botao` reads `legenda`; caption,
+// screen and keyboard focus are back as they were before `entrega` runs. If the screen is gone
+// by then, nothing runs: the result is destroyed, and the secret types it holds (like those
+// `trabalho` captured) wipe themselves on every path.
+template <typename Trabalho, typename Entrega>
+void Trabalhar(QPushButton* botao, const QString& legenda, Trabalho trabalho, Entrega entrega) {
+    QWidget* tela = TelaDe(botao);
+    const QString legendaOriginal = botao->text();
+    const QPointer<QWidget> foco = QApplication::focusWidget();
+    tela->setEnabled(false);
+    botao->setText(legenda);
+    EmSegundoPlano(tela, std::move(trabalho),
+                   [tela, botao, legendaOriginal, foco, entrega = std::move(entrega)](auto resultado) mutable {
+                       tela->setEnabled(true);
+                       botao->setText(legendaOriginal);
+                       if (foco != nullptr) foco->setFocus(Qt::OtherFocusReason);
+                       entrega(std::move(resultado));
+                   });
+}
+
+// Saves a new or restored wallet: picks its file name (never another wallet's file) and
+// writes `segredo` under `senha`. Returns the name. Runs scrypt at least once: call it off
+// the UI thread, with the screen disabled (see storage.h on the active word list).
+[[nodiscard]] vobrix::Resultado<std::string> SalvarNovaCarteira(const std::string& endereco,
+                                                               const wallet::TextoSecreto& segredo,
+                                                               const wallet::TextoSecreto& senha);
+
 // Where an access screen's card sits: at its natural size in the middle of the window on the
 // desktop; across the whole width, in the middle of the height, on a phone.
 [[nodiscard]] QWidget* Posicionar(QWidget* cartao);
@@ -48,8 +86,18 @@ private:
 // The card fill of every access screen.
 [[nodiscard]] QColor CorCartao();
 
-// `texto` as UTF-8 in a container that wipes itself; the intermediate copy is wiped too.
-[[nodiscard]] wallet::TextoSecreto LerSegredo(const QString& texto);
+// `texto` as UTF-8 in a container that wipes itself. `texto` is then overwritten with zeros
+// (its size kept): pass the copy just read from a widget, and nothing of it outlives the read.
+// A buffer it still shares with the widget is left to the widget (the copy made to write on is
+// what gets wiped): the entry keeps its text until ApagarEntrada.
+[[nodiscard]] wallet::TextoSecreto LerSegredo(QString&& texto);
+
+// The same for a word the user typed: without the white space around it and in lower case.
+[[nodiscard]] wallet::TextoSecreto LerPalavra(QString&& texto);
+
+// Overwrites the characters of `texto` with zeros where they lie (after making the buffer its
+// own, so a buffer shared with another string is never touched).
+void Sobrescrever(QString& texto);
 
 // Characters (code points) of a UTF-8 text.
 [[nodiscard]] std::size_t ContarCaracteres(std::string_view utf8);

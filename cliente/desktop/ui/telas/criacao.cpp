@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "comum/texto.h"
 #include "network/api_cliente.h"
 #include "ui/components.h"
 #include "ui/dashboard.h"
@@ -41,12 +40,7 @@ std::vector<std::string_view> dividirPalavras(std::string_view texto) {
 
 // Whether the entry holds `esperada`, ignoring blanks around it and letter case.
 bool confere(const QLineEdit* entrada, std::string_view esperada) {
-    QByteArray digitada = entrada->text().toLower().toUtf8();
-    const bool igual =
-        vobrix::texto::Aparar(std::string_view(digitada.constData(), static_cast<std::size_t>(digitada.size()))) ==
-        esperada;
-    wallet::ApagarMemoria(digitada.data(), static_cast<std::size_t>(digitada.size()));
-    return igual;
+    return acesso::LerPalavra(entrada->text()).ver() == esperada;
 }
 
 // One request, no retry; only a granted claim is shown. The main window is the context: the
@@ -136,6 +130,8 @@ void ExibirQuizVerificacao(QMainWindow* janela, const wallet::TextoSecreto& mnem
                                     QStringLiteral("Defina uma senha mestre (mínimo 6 caracteres)"));
     QLineEdit* confirmacao = EntradaSenha(QStringLiteral("entradaConfirmacaoSenha"), QStringLiteral("Confirme sua senha"));
 
+    QPushButton* botaoSalvar = Botao(QStringLiteral("🔒  Criptografar e Salvar Carteira"),
+                                     QStringLiteral("botaoCriptografarSalvar"), {}, Importancia::Alta);
     auto salvar = [=] {
         const std::vector<std::string_view> palavras = dividirPalavras(mnemonic->ver());
         const auto posicao = [&](int n) { return palavras[static_cast<std::size_t>(n - 1)]; };
@@ -143,7 +139,7 @@ void ExibirQuizVerificacao(QMainWindow* janela, const wallet::TextoSecreto& mnem
             MostrarErro(janela, QStringLiteral("Palavras incorretas! Verifique sua anotação e tente novamente."));
             return;
         }
-        const wallet::TextoSecreto textoSenha = acesso::LerSegredo(senha->text());
+        wallet::TextoSecreto textoSenha = acesso::LerSegredo(senha->text());
         if (acesso::ContarCaracteres(textoSenha.ver()) < 6) {
             MostrarErro(janela, QStringLiteral("A senha deve conter pelo menos 6 caracteres"));
             return;
@@ -157,31 +153,30 @@ void ExibirQuizVerificacao(QMainWindow* janela, const wallet::TextoSecreto& mnem
             MostrarErro(janela, chave.error());
             return;
         }
-        const std::string endereco = wallet::ObterEnderecoHexString(*chave);
-        const auto falhaAoSalvar = [janela](const vobrix::Erro& erro) {
-            MostrarErro(janela, QStringLiteral("Erro ao salvar carteira criptografada: %1")
-                                    .arg(QString::fromStdString(erro.mensagem())));
-        };
-        // Never over another wallet's file: two addresses may share the six characters.
-        auto nome = wallet::ObterNomeArquivoCarteira(endereco, textoSenha.ver());
-        if (!nome) {
-            falhaAoSalvar(nome.error());
-            return;
-        }
-        if (auto salvo = wallet::SalvarCarteira(*nome, mnemonic->ver(), textoSenha.ver()); !salvo) {
-            falhaAoSalvar(salvo.error());
-            return;
-        }
-        iniciarReivindicacao(janela, endereco);
-        const QString arquivo = QString::fromStdString(*nome);
-        MostrarInformacao(janela, QStringLiteral("Carteira Pronta!"),
-                          QStringLiteral("Carteira '%1' criada e criptografada com sucesso!").arg(arquivo));
-        ExibirDashboard(janela, *chave, arquivo);
+        std::string endereco = wallet::ObterEnderecoHexString(*chave);
+        acesso::Trabalhar(
+            botaoSalvar, QStringLiteral("Salvando..."),
+            [endereco, mnemonic, textoSenha = std::move(textoSenha)]() mutable {
+                auto nome = acesso::SalvarNovaCarteira(endereco, *mnemonic, textoSenha);
+                textoSenha.limpar();
+                return nome;
+            },
+            [janela, endereco, chave = *chave](vobrix::Resultado<std::string> nome) {
+                if (!nome) {
+                    MostrarErro(janela, QStringLiteral("Erro ao salvar carteira criptografada: %1")
+                                            .arg(QString::fromStdString(nome.error().mensagem())));
+                    return;
+                }
+                iniciarReivindicacao(janela, endereco);
+                const QString arquivo = QString::fromStdString(*nome);
+                MostrarInformacao(janela, QStringLiteral("Carteira Pronta!"),
+                                  QStringLiteral("Carteira '%1' criada e criptografada com sucesso!").arg(arquivo));
+                ExibirDashboard(janela, chave, arquivo);
+            });
     };
-
-    QPushButton* botaoSalvar = Botao(QStringLiteral("🔒  Criptografar e Salvar Carteira"),
-                                     QStringLiteral("botaoCriptografarSalvar"), salvar, Importancia::Alta);
-    QObject::connect(confirmacao, &QLineEdit::returnPressed, botaoSalvar, salvar);
+    QObject::connect(botaoSalvar, &QPushButton::clicked, botaoSalvar, salvar);
+    // Through the button, which ignores it while a save is running.
+    QObject::connect(confirmacao, &QLineEdit::returnPressed, botaoSalvar, &QPushButton::click);
 
     QWidget* formulario = Vertical({
         Rotulo(QStringLiteral("Confirmação de Backup da Carteira"),

@@ -31,7 +31,9 @@ void ExibirTelaLogin(QMainWindow* janela) {
     QObject::connect(selecao, &QComboBox::currentTextChanged, selecao, &QComboBox::setToolTip);
     QLineEdit* senha = EntradaSenha(QStringLiteral("entradaSenha"), QStringLiteral("Digite a senha de descriptografia..."));
 
-    auto desbloquear = [janela, selecao, senha, carteiras] {
+    QPushButton* botaoDesbloquear =
+        Botao(QStringLiteral("🔓  Desbloquear Carteira"), QStringLiteral("botaoDesbloquear"), {}, Importancia::Alta);
+    auto desbloquear = [janela, selecao, senha, carteiras, botaoDesbloquear] {
         const int indice = selecao->currentIndex();
         if (indice < 0 || indice >= static_cast<int>(carteiras->size())) {
             MostrarErro(janela, QStringLiteral("Por favor, selecione um arquivo de carteira"));
@@ -41,28 +43,33 @@ void ExibirTelaLogin(QMainWindow* janela) {
             MostrarErro(janela, QStringLiteral("Digite a sua senha de acesso"));
             return;
         }
-        const std::string& arquivo = (*carteiras)[static_cast<std::size_t>(indice)];
-        auto segredo = [&] {
-            const wallet::TextoSecreto s = acesso::LerSegredo(senha->text());
-            return wallet::CarregarCarteira(arquivo, s.ver());
-        }();
-        if (!segredo) {
-            MostrarErro(janela, QStringLiteral("Senha incorreta ou arquivo de carteira corrompido: %1")
-                                    .arg(QString::fromStdString(segredo.error().mensagem())));
-            return;
-        }
-        auto chave = wallet::ObterChavePrivadaDeTexto(segredo->ver());
-        segredo->limpar();
-        if (!chave) {
-            MostrarErro(janela, chave.error());
-            return;
-        }
-        ExibirDashboard(janela, *chave, QString::fromStdString(arquivo));
+        std::string arquivo = (*carteiras)[static_cast<std::size_t>(indice)];
+        acesso::Trabalhar(
+            botaoDesbloquear, QStringLiteral("Desbloqueando..."),
+            [arquivo, textoSenha = acesso::LerSegredo(senha->text())]() mutable {
+                auto segredo = wallet::CarregarCarteira(arquivo, textoSenha.ver());
+                textoSenha.limpar();
+                return segredo;
+            },
+            // The words are checked here, on the UI thread: checking may switch the active word list.
+            [janela, arquivo](vobrix::Resultado<wallet::TextoSecreto> segredo) {
+                if (!segredo) {
+                    MostrarErro(janela, QStringLiteral("Senha incorreta ou arquivo de carteira corrompido: %1")
+                                            .arg(QString::fromStdString(segredo.error().mensagem())));
+                    return;
+                }
+                auto chave = wallet::ObterChavePrivadaDeTexto(segredo->ver());
+                segredo->limpar();
+                if (!chave) {
+                    MostrarErro(janela, chave.error());
+                    return;
+                }
+                ExibirDashboard(janela, *chave, QString::fromStdString(arquivo));
+            });
     };
-
-    QPushButton* botaoDesbloquear = Botao(QStringLiteral("🔓  Desbloquear Carteira"), QStringLiteral("botaoDesbloquear"),
-                                          desbloquear, Importancia::Alta);
-    QObject::connect(senha, &QLineEdit::returnPressed, botaoDesbloquear, desbloquear);
+    QObject::connect(botaoDesbloquear, &QPushButton::clicked, botaoDesbloquear, desbloquear);
+    // Through the button, which ignores it while an unlock is running.
+    QObject::connect(senha, &QLineEdit::returnPressed, botaoDesbloquear, &QPushButton::click);
 
     const bool movel = EhDispositivoMovel();
     QWidget* formulario = Vertical({

@@ -20,43 +20,48 @@ void ExibirTelaRestaurar(QMainWindow* janela) {
     QLineEdit* senha = EntradaSenha(QStringLiteral("entradaSenha"),
                                     QStringLiteral("Defina a nova senha para proteger este dispositivo"));
 
-    auto restaurar = [janela, segredo, senha] {
+    QPushButton* botaoRestaurar = Botao(QStringLiteral("🔄  Restaurar e Abrir Carteira"),
+                                        QStringLiteral("botaoRestaurarAbrir"), {}, Importancia::Alta);
+    auto restaurar = [janela, segredo, senha, botaoRestaurar] {
         // The file keeps the text exactly as typed; the key is what it turns into.
-        const wallet::TextoSecreto texto = acesso::LerSegredo(segredo->toPlainText());
+        wallet::TextoSecreto texto = acesso::LerSegredo(segredo->toPlainText());
         auto chave = wallet::ObterChavePrivadaDeTexto(texto.ver());
         if (!chave) {
             MostrarErro(janela, QStringLiteral("Formato inválido! Insira 12 palavras em inglês válidas ou uma chave "
                                                "privada hex de 64 caracteres."));
             return;
         }
-        const wallet::TextoSecreto textoSenha = acesso::LerSegredo(senha->text());
+        wallet::TextoSecreto textoSenha = acesso::LerSegredo(senha->text());
         if (acesso::ContarCaracteres(textoSenha.ver()) < 6) {
             MostrarErro(janela, QStringLiteral("A senha deve ter pelo menos 6 caracteres"));
             return;
         }
-        const auto falhaAoSalvar = [janela](const vobrix::Erro& erro) {
-            MostrarErro(janela,
-                        QStringLiteral("Erro ao salvar carteira: %1").arg(QString::fromStdString(erro.mensagem())));
-        };
         // The same wallet under the same password takes its old name back; a file holding any
         // other wallet is left alone and this one gets the next free name.
-        auto nome = wallet::ObterNomeArquivoCarteira(wallet::ObterEnderecoHexString(*chave), textoSenha.ver());
-        if (!nome) {
-            falhaAoSalvar(nome.error());
-            return;
-        }
-        if (auto salvo = wallet::SalvarCarteira(*nome, texto.ver(), textoSenha.ver()); !salvo) {
-            falhaAoSalvar(salvo.error());
-            return;
-        }
-        const QString arquivo = QString::fromStdString(*nome);
-        MostrarInformacao(janela, QStringLiteral("Sucesso"), QStringLiteral("Carteira restaurada e salva como %1!").arg(arquivo));
-        ExibirDashboard(janela, *chave, arquivo);
+        acesso::Trabalhar(
+            botaoRestaurar, QStringLiteral("Restaurando..."),
+            [endereco = wallet::ObterEnderecoHexString(*chave), texto = std::move(texto),
+             textoSenha = std::move(textoSenha)]() mutable {
+                auto nome = acesso::SalvarNovaCarteira(endereco, texto, textoSenha);
+                texto.limpar();
+                textoSenha.limpar();
+                return nome;
+            },
+            [janela, chave = *chave](vobrix::Resultado<std::string> nome) {
+                if (!nome) {
+                    MostrarErro(janela, QStringLiteral("Erro ao salvar carteira: %1")
+                                            .arg(QString::fromStdString(nome.error().mensagem())));
+                    return;
+                }
+                const QString arquivo = QString::fromStdString(*nome);
+                MostrarInformacao(janela, QStringLiteral("Sucesso"),
+                                  QStringLiteral("Carteira restaurada e salva como %1!").arg(arquivo));
+                ExibirDashboard(janela, chave, arquivo);
+            });
     };
-
-    QPushButton* botaoRestaurar = Botao(QStringLiteral("🔄  Restaurar e Abrir Carteira"),
-                                        QStringLiteral("botaoRestaurarAbrir"), restaurar, Importancia::Alta);
-    QObject::connect(senha, &QLineEdit::returnPressed, botaoRestaurar, restaurar);
+    QObject::connect(botaoRestaurar, &QPushButton::clicked, botaoRestaurar, restaurar);
+    // Through the button, which ignores it while a save is running.
+    QObject::connect(senha, &QLineEdit::returnPressed, botaoRestaurar, &QPushButton::click);
 
     QWidget* formulario = Vertical({
         Rotulo(QStringLiteral("Restaurar Carteira Existente"),
