@@ -203,8 +203,8 @@ TEST_F(DashboardTeste, AtualizarAgoraEscreveOsSaldosCompartilhados) {
     no.Responder("GET", "/conta/*", 500, "<html>");
     const auto pedidosAntes = no.Recebidas().size();
     botao(QStringLiteral("botaoAtualizarAgora"))->click();
-    ASSERT_TRUE(apoio::EsperarAte([&] { return no.Recebidas().size() > pedidosAntes; }));
-    apoio::EsperarAte([] { return false; }, 200ms);
+    telas_apoio::EsperarSegundoPlano();  // the refresh has ended and handed its result over
+    ASSERT_GT(no.Recebidas().size(), pedidosAntes);
     EXPECT_EQ(vinculo("bindSaldo"), "0.0000 VBX");
     EXPECT_EQ(vinculo("bindSaldoBase"), "1 tovrel");
     EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoErro), nullptr);
@@ -240,32 +240,42 @@ TEST_F(DashboardTeste, SoUmPollDepoisDeVariasAberturas) {
 }
 
 TEST_F(DashboardTeste, RespostaQueChegaDepoisDaTrocaDeTelaEDescartada) {
-    // The node holds the account query until the frame is gone, then answers.
+    // The poll's reply is handed over while the frame lives, and the frame is gone before the
+    // UI thread gets to it: only the guard stands between the reply and a deleted frame (the
+    // sanitizer build reports the use after free if it does not).
     std::mutex m;
     std::condition_variable cv;
-    bool liberar = false;
+    int consultas = 0;
     teste::NoFalso no;
     no.ResponderCom("GET", "/conta/*", [&](const teste::RequisicaoRecebida&) {
-        std::unique_lock trava(m);
-        cv.wait(trava, [&] { return liberar; });
+        {
+            std::lock_guard trava(m);
+            ++consultas;
+        }
+        cv.notify_all();
         teste::RespostaFalsa resposta;
         resposta.corpo = R"({"saldo":9,"saldo_moeda":9})";
         return resposta;
     });
     no.Responder("GET", "/info", 200, R"({"poh_tick":1,"poh_hash":"a","bloco_altura":1})");
     network::SetNodeURL(no.URL());
+    ui::DefinirIntervaloStatus(1ms);
     abrir();
-    ASSERT_TRUE(apoio::EsperarAte([&] { return !no.Recebidas().empty(); }));
-
+    // No event is processed from here on until the frame is deleted. The poll hands its reply
+    // over before it asks again, so a second question means the first reply is queued.
+    {
+        std::unique_lock trava(m);
+        ASSERT_TRUE(cv.wait_for(trava, 10s, [&] { return consultas >= 2; }));
+    }
+    QPointer<QWidget> quadro = janela.centralWidget();
+    ASSERT_EQ(quadro->objectName(), "telaDashboard");
+    EXPECT_EQ(vinculo("bindSaldo"), "0.00 VBX");  // nothing handed over yet
+    delete janela.takeCentralWidget();
     auto* substituta = new QLabel(QStringLiteral("outra tela"));
     janela.setCentralWidget(substituta);
-    {
-        std::lock_guard trava(m);
-        liberar = true;
-    }
-    cv.notify_all();
-    EXPECT_TRUE(apoio::EsperarAte([] { return ui::PollsAtivos() == 0; }));
-    apoio::EsperarAte([] { return false; }, 100ms);  // let any stray hand-over run
+
+    EXPECT_TRUE(apoio::EsperarAte([] { return ui::PollsAtivos() == 0; }));  // the queued replies ran meanwhile
+    telas_apoio::EsperarSegundoPlano();
     EXPECT_EQ(janela.centralWidget(), substituta);
     EXPECT_EQ(substituta->text(), "outra tela");
 }

@@ -16,6 +16,7 @@
 #include <chrono>
 
 #include "devnode_processo.h"
+#include "network/api_cliente.h"
 #include "wallet/storage.h"
 #include "xvfb.h"
 
@@ -47,9 +48,14 @@ TEST(JanelaRealLogin, TypingThePasswordAndEnterOpensTheWallet) {
     }
 
     QProcess carteira;
-    carteira.setProcessEnvironment(x.ambientePrograma(perfil.path(), config));
+    QProcessEnvironment ambiente = x.ambientePrograma(perfil.path(), config);
+    // Qt's painting log says when the first frame is on the screen.
+    ambiente.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
+    carteira.setProcessEnvironment(ambiente);
     carteira.setWorkingDirectory(perfil.path());
-    carteira.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A file, not a pipe: the log goes on with every paint, and nobody reads it after the first.
+    const QString registroPintura = perfil.path() + QStringLiteral("/pintura.log");
+    carteira.setStandardErrorFile(registroPintura);
     carteira.start(QStringLiteral(VOBRIX_WALLET_BIN), {});
     ASSERT_TRUE(carteira.waitForStarted(5000));
 
@@ -63,8 +69,14 @@ TEST(JanelaRealLogin, TypingThePasswordAndEnterOpensTheWallet) {
         if (janela.isEmpty()) QThread::msleep(100);
     }
     ASSERT_FALSE(janela.isEmpty()) << "no window with the wallet's title appeared";
-    QThread::msleep(300);  // the first paint
-    EXPECT_FALSE(no.saida().contains(QStringLiteral("/conta/"))) << "nothing is unlocked before the password";
+    const auto pintou = [&] {
+        QFile registro(registroPintura);
+        return registro.open(QIODevice::ReadOnly) && registro.readAll().contains("Painting and flushing dirty top level");
+    };
+    while (!pintou() && std::chrono::steady_clock::now() < fim && carteira.state() == QProcess::Running) {
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(pintou()) << "the window never painted";
 
     // No window manager: give the window the keyboard directly, then type as a user does.
     ASSERT_EQ(x.executar(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), janela}).codigo, 0);
@@ -72,11 +84,18 @@ TEST(JanelaRealLogin, TypingThePasswordAndEnterOpensTheWallet) {
                                                      QStringLiteral("30"), QStringLiteral("senha123")})
                   .codigo,
               0);
+    // A mark in the node's log between the password and Enter: the wallet itself never asks
+    // for the fee on these screens.
+    network::SetNodeURL(no.url().toStdString());
+    (void)network::ObterTaxaRede();
+    ASSERT_TRUE(no.esperarSaida(QStringLiteral("GET /taxa"), 10s)) << no.saida().toStdString();
     ASSERT_EQ(x.executar(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}).codigo, 0);
 
-    // The dashboard's status poll asks for this wallet's account.
+    // The dashboard's status poll asks for this wallet's account, and only after the mark.
     EXPECT_TRUE(no.esperarSaida(QStringLiteral("GET /conta/%1 -> 200").arg(QString::fromLatin1(kEndereco)), 30s))
         << no.saida().toStdString();
+    EXPECT_GT(no.saida().indexOf(QStringLiteral("/conta/")), no.saida().indexOf(QStringLiteral("GET /taxa")))
+        << "nothing is unlocked before the password";
     EXPECT_FALSE(no.saida().contains(QStringLiteral("/fundacao/"))) << "an unlock never claims";
     EXPECT_EQ(carteira.state(), QProcess::Running);
 
