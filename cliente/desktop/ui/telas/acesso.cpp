@@ -67,6 +67,10 @@ QWidget* TelaDe(QWidget* botao) {
     return botao;
 }
 
+void AoPressionar(QPushButton* botao, std::function<void()> acao) {
+    QObject::connect(botao, &QPushButton::clicked, botao, [acao = std::move(acao)] { ComBarreira(acao); });
+}
+
 vobrix::Resultado<std::string> SalvarNovaCarteira(const std::string& endereco, const wallet::TextoSecreto& segredo,
                                                   const wallet::TextoSecreto& senha) {
     auto nome = wallet::ObterNomeArquivoCarteira(endereco, senha.ver());

@@ -16,8 +16,12 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <exception>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -58,19 +62,40 @@ private:
 // `trabalho` captured) wipe themselves on every path.
 template <typename Trabalho, typename Entrega>
 void Trabalhar(QPushButton* botao, const QString& legenda, Trabalho trabalho, Entrega entrega) {
+    // What was thrown comes back too, so the screen is usable again before the barrier
+    // reports it.
+    struct Saida {
+        std::optional<std::invoke_result_t<Trabalho&>> valor;
+        std::exception_ptr falha;
+    };
     QWidget* tela = TelaDe(botao);
     const QString legendaOriginal = botao->text();
     const QPointer<QWidget> foco = QApplication::focusWidget();
     tela->setEnabled(false);
     botao->setText(legenda);
-    EmSegundoPlano(tela, std::move(trabalho),
-                   [tela, botao, legendaOriginal, foco, entrega = std::move(entrega)](auto resultado) mutable {
-                       tela->setEnabled(true);
-                       botao->setText(legendaOriginal);
-                       if (foco != nullptr) foco->setFocus(Qt::OtherFocusReason);
-                       entrega(std::move(resultado));
-                   });
+    EmSegundoPlano(
+        tela,
+        [trabalho = std::move(trabalho)]() mutable {
+            Saida saida;
+            try {
+                saida.valor.emplace(trabalho());
+            } catch (...) {
+                saida.falha = std::current_exception();
+            }
+            return saida;
+        },
+        [tela, botao, legendaOriginal, foco, entrega = std::move(entrega)](Saida saida) mutable {
+            tela->setEnabled(true);
+            botao->setText(legendaOriginal);
+            if (foco != nullptr) foco->setFocus(Qt::OtherFocusReason);
+            if (saida.falha) std::rethrow_exception(saida.falha);
+            entrega(std::move(*saida.valor));
+        });
 }
+
+// `acao` on every press of `botao`, behind the exception barrier: for an action that needs
+// its own button, which must exist before the action does.
+void AoPressionar(QPushButton* botao, std::function<void()> acao);
 
 // Saves a new or restored wallet: picks its file name (never another wallet's file) and
 // writes `segredo` under `senha`. Returns the name. Runs scrypt at least once: call it off

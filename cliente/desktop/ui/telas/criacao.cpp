@@ -174,7 +174,7 @@ void ExibirQuizVerificacao(QMainWindow* janela, const wallet::TextoSecreto& mnem
                 ExibirDashboard(janela, chave, arquivo);
             });
     };
-    QObject::connect(botaoSalvar, &QPushButton::clicked, botaoSalvar, salvar);
+    acesso::AoPressionar(botaoSalvar, salvar);
     // Through the button, which ignores it while a save is running.
     QObject::connect(confirmacao, &QLineEdit::returnPressed, botaoSalvar, &QPushButton::click);
 

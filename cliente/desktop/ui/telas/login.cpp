@@ -67,7 +67,7 @@ void ExibirTelaLogin(QMainWindow* janela) {
                 ExibirDashboard(janela, *chave, QString::fromStdString(arquivo));
             });
     };
-    QObject::connect(botaoDesbloquear, &QPushButton::clicked, botaoDesbloquear, desbloquear);
+    acesso::AoPressionar(botaoDesbloquear, desbloquear);
     // Through the button, which ignores it while an unlock is running.
     QObject::connect(senha, &QLineEdit::returnPressed, botaoDesbloquear, &QPushButton::click);
 

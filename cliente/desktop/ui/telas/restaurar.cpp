@@ -59,7 +59,7 @@ void ExibirTelaRestaurar(QMainWindow* janela) {
                 ExibirDashboard(janela, chave, arquivo);
             });
     };
-    QObject::connect(botaoRestaurar, &QPushButton::clicked, botaoRestaurar, restaurar);
+    acesso::AoPressionar(botaoRestaurar, restaurar);
     // Through the button, which ignores it while a save is running.
     QObject::connect(senha, &QLineEdit::returnPressed, botaoRestaurar, &QPushButton::click);
 
