@@ -5,6 +5,7 @@
 // wallets or preferences) after its `preparar` step has put the files it needs in place.
 // A new screen is one more row in telas().
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,11 +22,13 @@
 #include <memory>
 #include <vector>
 
+#include "bloco/bloco.h"
 #include "network/api_cliente.h"
 #include "no_simulado.h"
 #include "ui/aplicacao.h"
 #include "ui/components.h"
 #include "ui/dashboard.h"
+#include "ui/secoes.h"
 #include "ui/telas.h"
 #include "ui/theme.h"
 #include "wallet/chaves.h"
@@ -38,6 +41,8 @@ struct Tela {
     std::function<void(QMainWindow*)> exibir;
     // For screens that fill in from the node: the capture waits (up to 10 s) until it holds.
     std::function<bool(QMainWindow*)> pronto = {};
+    // The dashboard section shown once `pronto` holds (rendered again, as a user's click would).
+    const char* secao = "dashboard";
 };
 
 const QString kEndereco = QStringLiteral("03f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0a");
@@ -110,6 +115,73 @@ Tela dashboard(const char* nome, std::function<std::string()> no) {
             }};
 }
 
+// The frame's first poll has come back, or there is no frame.
+bool pollVoltou(QMainWindow* janela) {
+    auto* v = janela->centralWidget()->findChild<ui::VinculoTexto*>(QStringLiteral("bindSaldo"));
+    return v == nullptr || v->valor() != u"0.00 VBX";
+}
+
+// A devnode whose demo account has a short history of both directions: the foundation's
+// credit, two transfers out, one in from another wallet and one to itself.
+std::string noComHistorico() {
+    static devnode::NoSimulado* const no = [] {
+        const auto outra = *wallet::ObterChavePrivadaDeTexto(std::string(63, '0') + "2");
+        devnode::Config config;
+        config.porta = 0;
+        config.intervaloBloco = std::chrono::milliseconds(0);
+        config.saldosIniciais[wallet::ObterEnderecoHexString(outra)] = 50'000'000'000ull;
+        auto* n = new devnode::NoSimulado(config);
+        if (!n->Iniciar()) return n;
+        const std::string demo = wallet::ObterEnderecoHexString(chaveDemo());
+        (void)n->Atender("POST", "/fundacao/reivindicar", R"({"endereco":")" + demo + R"("})");
+        auto transferir = [n](const wallet::ChavePrivada& de, const std::string& para, std::uint64_t valor,
+                              std::uint64_t nonce) {
+            bloco::Transacao tx;
+            tx.ChainID = bloco::kChainIDPadrao;
+            tx.De = wallet::ObterEnderecoHexString(de);
+            tx.Para = para;
+            tx.Valor = valor;
+            tx.Taxa = 10000;
+            tx.Nonce = nonce;
+            tx.Assinatura = wallet::AssinarTransacao(de, tx.PayloadAssinatura());
+            (void)n->Atender("POST", "/transacao", bloco::ParaJson(tx).dump());
+        };
+        const auto terceira = *wallet::ObterChavePrivadaDeTexto(std::string(63, '0') + "3");
+        transferir(chaveDemo(), wallet::ObterEnderecoHexString(terceira), 12'50000000ull, 0);
+        transferir(outra, demo, 3'20000000ull, 0);
+        n->ProduzirBloco();
+        transferir(chaveDemo(), wallet::ObterEnderecoHexString(outra), 75000000ull, 1);
+        transferir(chaveDemo(), demo, 1'00000000ull, 2);
+        n->ProduzirBloco();
+        return n;
+    }();
+    return no->URL();
+}
+
+// The history section: in the frame on a desktop; on a phone, whose navigation does not lead
+// there, the section alone.
+Tela historico(const char* nome, std::function<std::string()> no) {
+    return {nome, [no](const QString&) { network::SetNodeURL(no()); },
+            [](QMainWindow* janela) {
+                if (!ui::EhDispositivoMovel()) {
+                    ui::ExibirDashboard(janela, chaveDemo(), QStringLiteral("carteira_demo.dat"));
+                    if (auto* b = janela->findChild<QPushButton*>(QStringLiteral("botaoSecao_historico"))) b->click();
+                    return;
+                }
+                auto sessao = std::make_shared<ui::Sessao>(chaveDemo());
+                sessao->janela = janela;
+                sessao->endereco = QString::fromStdString(wallet::ObterEnderecoHexString(chaveDemo()));
+                ui::TrocarTela(janela, ui::CriarAbaHistorico(sessao));
+            },
+            [](QMainWindow* janela) {
+                auto* lista = janela->centralWidget()->findChild<QAbstractItemView*>(QStringLiteral("listaHistorico"));
+                auto* vazio = janela->centralWidget()->findChild<QWidget*>(QStringLiteral("rotuloHistoricoVazio"));
+                return pollVoltou(janela) && lista != nullptr && vazio != nullptr &&
+                       (lista->model()->rowCount() > 0 || !vazio->isHidden());
+            },
+            "historico"};
+}
+
 std::vector<Tela> telas() {
     // A devnode for the whole run, with the demo account funded and a few blocks made.
     static devnode::NoSimulado* const no = [] {
@@ -126,6 +198,8 @@ std::vector<Tela> telas() {
     return {
         dashboard("dashboard-online", [] { return no->URL(); }),
         dashboard("dashboard-offline", [] { return std::string("http://127.0.0.1:1"); }),
+        historico("historico", noComHistorico),
+        historico("historico-offline", [] { return std::string("http://127.0.0.1:1"); }),
         {"inicial-sem-carteira", [](const QString&) {}, ui::ExibirTelaInicial},
         {"inicial-com-carteira",
          [](const QString& config) {
@@ -192,15 +266,21 @@ int main(int argc, char* argv[]) {
                 janela.show();
                 processar();
                 if (tela.pronto) {
-                    QElapsedTimer relogio;
-                    relogio.start();
-                    while (!tela.pronto(&janela) && relogio.elapsed() < 10'000) {
-                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-                    }
+                    auto esperarPronto = [&] {
+                        QElapsedTimer relogio;
+                        relogio.start();
+                        while (!tela.pronto(&janela) && relogio.elapsed() < 10'000) {
+                            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+                        }
+                    };
+                    esperarPronto();
                     // The sidebar reads the status at render: render once more, as a user's
                     // first click would, so the capture shows it.
-                    if (auto* b = janela.findChild<QPushButton*>(QStringLiteral("botaoSecao_dashboard"))) b->click();
-                    if (auto* b = janela.findChild<QPushButton*>(QStringLiteral("botaoNav_dashboard"))) b->click();
+                    const QString secao = QString::fromLatin1(tela.secao);
+                    if (auto* b = janela.findChild<QPushButton*>(QStringLiteral("botaoSecao_") + secao)) b->click();
+                    if (auto* b = janela.findChild<QPushButton*>(QStringLiteral("botaoNav_") + secao)) b->click();
+                    processar();
+                    esperarPronto();  // a section that loads from the node starts over on that render
                     processar();
                 }
 

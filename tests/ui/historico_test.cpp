@@ -1,0 +1,308 @@
+#include <QAccessible>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "network/api_cliente.h"
+#include "no_falso.h"
+#include "qt_apoio.h"
+#include "telas_apoio.h"
+#include "ui/components.h"
+#include "ui/dashboard.h"
+#include "ui/historico.h"
+#include "ui/secoes.h"
+#include "ui/theme.h"
+
+// Readable failure messages for colours.
+inline void PrintTo(const QColor& cor, std::ostream* saida) { *saida << cor.name().toStdString(); }
+
+namespace {
+
+using namespace std::chrono_literals;
+using ui::ModeloHistorico;
+
+// The wallet of private key 1.
+const std::string kProprio = "0279be667ef9dcbbac55a06295ce870b07029bfcdb2dce28d959f2815b16f81798";
+const std::string kOutro = "03bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb01";
+
+std::string entrada(const std::string& de, const std::string& para, const std::string& valor, const std::string& nonce,
+                    const std::string& taxa = "10000") {
+    return R"({"de":")" + de + R"(","para":")" + para + R"(","valor":)" + valor + R"(,"taxa":)" + taxa +
+           R"(,"nonce":)" + nonce + R"(,"assinatura":"","bloco_altura":1,"timestamp":0,"bloco_hash":"","confirmada":true})";
+}
+
+std::string lista(const std::vector<std::string>& entradas) {
+    std::string corpo = "[";
+    for (const auto& e : entradas) corpo += (corpo.size() > 1 ? "," : "") + e;
+    return corpo + "]";
+}
+
+std::string maiusculas(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A node whose first /historico/ request waits until the test lets it go; later ones are
+// answered at once. The node stops only after it has been let go (see the member order).
+class NoComPrimeiraLenta {
+public:
+    NoComPrimeiraLenta(std::string primeira, std::string seguintes) {
+        no.ResponderCom("GET", "/historico/*", [this, primeira, seguintes](const teste::RequisicaoRecebida&) {
+            std::unique_lock trava(m_);
+            teste::RespostaFalsa resposta;
+            if (++pedidos_ == 1) {
+                cv_.wait(trava, [this] { return liberada_; });
+                resposta.corpo = primeira;
+            } else {
+                resposta.corpo = seguintes;
+            }
+            return resposta;
+        });
+    }
+    ~NoComPrimeiraLenta() { liberar(); }
+
+    void liberar() {
+        {
+            std::lock_guard trava(m_);
+            liberada_ = true;
+        }
+        cv_.notify_all();
+    }
+
+    teste::NoFalso no;
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    int pedidos_ = 0;
+    bool liberada_ = false;
+};
+
+class HistoricoTeste : public telas_apoio::TesteDeTela {
+protected:
+    void abrir() {
+        auto chave = wallet::ObterChavePrivadaDeTexto(std::string(63, '0') + "1");
+        ASSERT_TRUE(chave.has_value());
+        auto sessao = std::make_shared<ui::Sessao>(*chave);
+        sessao->janela = &janela;
+        sessao->endereco = QString::fromStdString(kProprio);
+        ui::TrocarTela(&janela, ui::CriarAbaHistorico(sessao));
+    }
+
+    [[nodiscard]] ui::VistaHistorico* vista() const {
+        return apoio::Achar<ui::VistaHistorico>(janela.centralWidget(), QStringLiteral("listaHistorico"));
+    }
+    [[nodiscard]] QLabel* vazio() const {
+        return apoio::Achar<QLabel>(janela.centralWidget(), QStringLiteral("rotuloHistoricoVazio"));
+    }
+    [[nodiscard]] int linhas() const { return vista()->model()->rowCount(); }
+    [[nodiscard]] bool mostraVazio() const { return !vazio()->isHidden() && vista()->isHidden(); }
+
+    void atualizar() {
+        auto* botao = apoio::Achar<QPushButton>(janela.centralWidget(), QStringLiteral("botaoAtualizarHistorico"));
+        ASSERT_NE(botao, nullptr);
+        botao->click();
+    }
+
+    // What a screen reader gets for each row of the list.
+    [[nodiscard]] QStringList textosFalados() const {
+        QStringList textos;
+        QAccessibleInterface* lista = QAccessible::queryAccessibleInterface(vista());
+        if (lista == nullptr) return {QStringLiteral("<sem interface>")};
+        for (int i = 0; i < lista->childCount(); ++i) {
+            QAccessibleInterface* item = lista->child(i);
+            if (item != nullptr && item->role() == QAccessible::ListItem) textos << item->text(QAccessible::Name);
+        }
+        return textos;
+    }
+};
+
+TEST_F(HistoricoTeste, CadaLinhaMostraDirecaoValorEContraparteNaOrdemDoNo) {
+    const std::string dezesseis = "abcdefghijklmnop";
+    const std::string dezessete = "abcdefghijklmnopq";
+    teste::NoFalso no;
+    no.Responder("GET", "/historico/" + kProprio, 200,
+                 lista({
+                     entrada(kOutro, kProprio, "150000000", "7"),                       // received
+                     entrada(kProprio, kOutro, "1", "18446744073709551615", "0"),      // sent
+                     entrada(kProprio, kProprio, "50000000", "3"),                      // to itself
+                     entrada(dezesseis, maiusculas(kProprio), "250000000", "2"),        // not byte-equal
+                     entrada(dezessete, kProprio, "18446744073709551615", "1", "18446744073709551615"),
+                 }));
+    network::SetNodeURL(no.URL());
+    abrir();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return linhas() == 5; }));
+    EXPECT_FALSE(vista()->isHidden());
+    EXPECT_TRUE(vazio()->isHidden());
+
+    const QColor verde(0x10, 0xB9, 0x81);
+    const QColor vermelho(0xEF, 0x44, 0x44);
+    struct Esperado {
+        QString valor;
+        QColor cor;
+        QString direcao;
+        QString detalhe;
+    };
+    const std::vector<Esperado> esperados = {
+        {"↙️ 1.5000 VBX", verde, "Crédito Recebido", "Contraparte: 03bbbbbb...bbbbbb01 | Nonce #7 | Taxa: 10000 tovrel"},
+        {"↗️ 0.0000 VBX", vermelho, "Transferência Enviada",
+         "Contraparte: 03bbbbbb...bbbbbb01 | Nonce #18446744073709551615 | Taxa: 0 tovrel"},
+        {"↙️ 0.5000 VBX", verde, "Crédito Recebido", "Contraparte: 0279be66...16f81798 | Nonce #3 | Taxa: 10000 tovrel"},
+        {"↗️ 2.5000 VBX", vermelho, "Transferência Enviada",
+         "Contraparte: abcdefghijklmnop | Nonce #2 | Taxa: 10000 tovrel"},
+        {"↙️ 184467440737.0955 VBX", verde, "Crédito Recebido",
+         "Contraparte: abcdefgh...jklmnopq | Nonce #1 | Taxa: 18446744073709551615 tovrel"},
+    };
+    const QAbstractItemModel* modelo = vista()->model();
+    const QStringList falados = textosFalados();
+    ASSERT_EQ(falados.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const QModelIndex indice = modelo->index(i, 0);
+        const Esperado& e = esperados[static_cast<std::size_t>(i)];
+        EXPECT_EQ(indice.data(ModeloHistorico::PapelTextoValor).toString(), e.valor);
+        EXPECT_EQ(indice.data(ModeloHistorico::PapelCorValor).value<QColor>(), e.cor);
+        EXPECT_EQ(indice.data(ModeloHistorico::PapelDirecao).toString(), e.direcao);
+        EXPECT_EQ(indice.data(ModeloHistorico::PapelDetalhe).toString(), e.detalhe);
+        // A screen reader hears the direction, the amount and the detail line.
+        EXPECT_EQ(falados[i], e.direcao + ": " + e.valor.section(u' ', 1) + ". " + e.detalhe);
+    }
+}
+
+TEST_F(HistoricoTeste, OValorEPintadoNaCorDaDirecao) {
+    teste::NoFalso no;
+    no.Responder("GET", "/historico/*", 200,
+                 lista({entrada(kOutro, kProprio, "150000000", "1"), entrada(kProprio, kOutro, "150000000", "2")}));
+    network::SetNodeURL(no.URL());
+    abrir();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return linhas() == 2; }));
+    const QImage imagem = apoio::Renderizar(janela.centralWidget());
+    const QPoint origem = vista()->viewport()->mapTo(janela.centralWidget(), QPoint(0, 0));
+    auto pixels = [&](int linha, QColor cor) {
+        const QRect area = vista()->visualRect(vista()->model()->index(linha, 0)).translated(origem);
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) n += imagem.pixelColor(x, y) == cor ? 1 : 0;
+        }
+        return n;
+    };
+    const QColor verde(0x10, 0xB9, 0x81);
+    const QColor vermelho(0xEF, 0x44, 0x44);
+    EXPECT_GT(pixels(0, verde), 20);
+    EXPECT_EQ(pixels(0, vermelho), 0);
+    EXPECT_GT(pixels(1, vermelho), 20);
+    EXPECT_EQ(pixels(1, verde), 0);
+}
+
+TEST_F(HistoricoTeste, FalhaOuListaVaziaMostramSoOAvisoNoLugarDasLinhas) {
+    struct Caso {
+        const char* nome;
+        int status;
+        const char* corpo;
+    };
+    for (const Caso& caso : {Caso{"nulo", 200, "null"}, Caso{"vazia", 200, "[]"}, Caso{"objeto", 200, "{}"},
+                             Caso{"erro HTTP", 500, "[]"}, Caso{"nó fora do ar", 0, ""}}) {
+        SCOPED_TRACE(caso.nome);
+        teste::NoFalso no;
+        no.Responder("GET", "/historico/*", 200, lista({entrada(kOutro, kProprio, "1", "1")}));
+        network::SetNodeURL(no.URL());
+        abrir();
+        ASSERT_TRUE(apoio::EsperarAte([&] { return linhas() == 1; }));
+
+        if (caso.status == 0) {
+            network::SetNodeURL(telas_apoio::EnderecoSemNo());
+        } else {
+            no.Responder("GET", "/historico/*", caso.status, caso.corpo);
+        }
+        atualizar();
+        ASSERT_TRUE(apoio::EsperarAte([&] { return mostraVazio(); }));
+        EXPECT_EQ(vazio()->text(), "Nenhuma transação encontrada ou nó offline.");
+        EXPECT_EQ(linhas(), 0);
+        EXPECT_EQ(telas_apoio::FecharDialogo(ui::kDialogoErro), "<nenhum>");
+    }
+}
+
+TEST_F(HistoricoTeste, AntesDaPrimeiraRespostaALinhaEstaVaziaESemAviso) {
+    NoComPrimeiraLenta lento(lista({entrada(kOutro, kProprio, "1", "1")}), "[]");
+    network::SetNodeURL(lento.no.URL());
+    abrir();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return !lento.no.Recebidas().empty(); }));
+    EXPECT_EQ(linhas(), 0);
+    EXPECT_TRUE(vazio()->isHidden());
+    lento.liberar();
+    EXPECT_TRUE(apoio::EsperarAte([&] { return linhas() == 1; }));
+}
+
+TEST_F(HistoricoTeste, CargasSobrepostasAUltimaAVoltarEAQueFica) {
+    NoComPrimeiraLenta lento(lista({entrada(kOutro, kProprio, "100000000", "1"), entrada(kOutro, kProprio, "1", "2")}),
+                             lista({entrada(kProprio, kOutro, "300000000", "9")}));
+    network::SetNodeURL(lento.no.URL());
+    abrir();  // the first load waits at the node
+    ASSERT_TRUE(apoio::EsperarAte([&] { return lento.no.Recebidas().size() == 1; }));
+
+    atualizar();  // the second comes back first...
+    ASSERT_TRUE(apoio::EsperarAte([&] { return linhas() == 1; }));
+    EXPECT_EQ(vista()->model()->index(0, 0).data(ModeloHistorico::PapelTextoValor).toString(), "↗️ 3.0000 VBX");
+
+    lento.liberar();  // ...and the first, returning last, is what stays
+    ASSERT_TRUE(apoio::EsperarAte([&] { return linhas() == 2; }));
+    EXPECT_EQ(vista()->model()->index(0, 0).data(ModeloHistorico::PapelTextoValor).toString(), "↙️ 1.0000 VBX");
+    telas_apoio::EsperarSegundoPlano();
+    EXPECT_EQ(linhas(), 2);
+}
+
+TEST_F(HistoricoTeste, RespostaQueChegaDepoisDeSairDaSecaoNaoMexeEmNada) {
+    NoComPrimeiraLenta lento(lista({entrada(kOutro, kProprio, "100000000", "1")}), "[]");
+    network::SetNodeURL(lento.no.URL());
+    abrir();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return lento.no.Recebidas().size() == 1; }));
+    QPointer<QWidget> primeira = janela.centralWidget();
+
+    abrir();  // built again, as a theme switch does; its own load finds nothing
+    ASSERT_TRUE(apoio::EsperarAte([&] { return mostraVazio(); }));
+    ASSERT_TRUE(apoio::EsperarAte([&] { return primeira.isNull(); }));
+
+    lento.liberar();
+    telas_apoio::EsperarSegundoPlano();
+    apoio::EsperarAte([] { return false; }, 100ms);  // let any stray hand-over run
+    EXPECT_TRUE(mostraVazio());
+    EXPECT_EQ(linhas(), 0);
+    EXPECT_EQ(telas_apoio::FecharDialogo(ui::kDialogoErro), "<nenhum>");
+}
+
+TEST_F(HistoricoTeste, CartaoDaSecaoSegueOEsquema) {
+    for (const auto& [esquema, cor] : {std::pair{"dark", QColor(0x0C, 0x10, 0x22)}, std::pair{"light", QColor(0xFF, 0xFF, 0xFF)}}) {
+        SCOPED_TRACE(esquema);
+        ui::DefinirTema(apoio::Aplicacao(), QString::fromLatin1(esquema));
+        abrir();
+        auto* cartao = apoio::Achar(janela.centralWidget(), QStringLiteral("cardHistorico"));
+        ASSERT_NE(cartao, nullptr);
+        auto* fundo = apoio::Achar<ui::Retangulo>(cartao, QStringLiteral("fundoCard"));
+        ASSERT_NE(fundo, nullptr);
+        EXPECT_EQ(fundo->preenchimento(), cor);
+        EXPECT_NE(apoio::AcharPorTexto(cartao, QStringLiteral("📜  Histórico de Transações")), nullptr);
+    }
+}
+
+TEST_F(HistoricoTeste, OPainelLevaAoHistoricoPelaBarraLateral) {
+    auto chave = wallet::ObterChavePrivadaDeTexto(std::string(63, '0') + "1");
+    ASSERT_TRUE(chave.has_value());
+    ui::ExibirDashboard(&janela, *chave, QStringLiteral("carteira_0279be.dat"));
+    auto* botao = apoio::Achar<QPushButton>(janela.centralWidget(), QStringLiteral("botaoSecao_historico"));
+    ASSERT_NE(botao, nullptr);
+    botao->click();
+    ASSERT_NE(apoio::Achar(janela.centralWidget(), QStringLiteral("abaHistorico")), nullptr);
+    // No node in this fixture: the load ends on the notice.
+    EXPECT_TRUE(apoio::EsperarAte([&] { return mostraVazio(); }));
+}
+
+}  // namespace
