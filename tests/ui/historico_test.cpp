@@ -128,7 +128,7 @@ protected:
 
 TEST_F(HistoricoTeste, CadaLinhaMostraDirecaoValorEContraparteNaOrdemDoNo) {
     const std::string dezesseis = "abcdefghijklmnop";
-    const std::string dezessete = "abcdefghijklmnopq";
+    const std::string dezessete = "çãõéíóúâêôàüñäëïö";  // cut by characters, never inside one
     teste::NoFalso no;
     no.Responder("GET", "/historico/" + kProprio, 200,
                  lista({
@@ -160,7 +160,7 @@ TEST_F(HistoricoTeste, CadaLinhaMostraDirecaoValorEContraparteNaOrdemDoNo) {
         {"↗️ 2.5000 VBX", vermelho, "Transferência Enviada",
          "Contraparte: abcdefghijklmnop | Nonce #2 | Taxa: 10000 tovrel"},
         {"↙️ 184467440737.0955 VBX", verde, "Crédito Recebido",
-         "Contraparte: abcdefgh...jklmnopq | Nonce #1 | Taxa: 18446744073709551615 tovrel"},
+         "Contraparte: çãõéíóúâ...ôàüñäëïö | Nonce #1 | Taxa: 18446744073709551615 tovrel"},
     };
     const QAbstractItemModel* modelo = vista()->model();
     const QStringList falados = textosFalados();

@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "ui/components.h"
+#include "comum/texto.h"
+#include "comum/valor.h"
 #include "ui/theme.h"
 
 namespace ui {
@@ -26,7 +27,7 @@ QString palavra(const LinhaHistorico& l) {
 }
 
 QString valorVBX(const LinhaHistorico& l) {
-    return QString::asprintf("%.4f VBX", static_cast<double>(l.valor) / static_cast<double>(bloco::kTovrelPorVBX));
+    return QString::fromStdString(vobrix::valor::FormatarTovrel(l.valor, 4)) + QStringLiteral(" VBX");
 }
 
 QString textoValor(const LinhaHistorico& l) { return simbolo(l) + u' ' + valorVBX(l); }
@@ -83,7 +84,7 @@ std::vector<LinhaHistorico> PrepararLinhasHistorico(const std::vector<bloco::Tra
         const std::string& contraparte = e.De == enderecoProprio ? e.Para : e.De;
         linhas.push_back({
             .recebida = e.Para == enderecoProprio,
-            .contraparte = EncurtarEndereco(QString::fromStdString(contraparte)),
+            .contraparte = QString::fromStdString(vobrix::texto::Encurtar(contraparte, 16, 8, 8)),
             .valor = e.Valor,
             .taxa = e.Taxa,
             .nonce = e.Nonce,
