@@ -52,41 +52,21 @@ std::optional<std::string> diretorioConfiguracao() {
     return home + "/.config";
 }
 
-// Older format: the whole file is hex of nonce || ciphertext || tag, under a fixed salt.
-vobrix::Resultado<TextoSecreto> abrirFormatoAntigo(std::string_view conteudo, std::string_view senha) {
-    std::vector<unsigned char> dados;
-    if (!vobrix::texto::DeHex(conteudo, dados)) return vobrix::falha("formato de carteira nao reconhecido");
-    const cripto::Digest salt = cripto::Sha256(textoSaltLegado);
+// Derives the file's key from `senha` and opens it.
+vobrix::Resultado<TextoSecreto> abrir(const ArquivoCarteira& arquivo, std::string_view senha) {
     cripto::Chave32 chave;
-    if (auto ok = cripto::Scrypt(senha, salt, cripto::kScryptN, cripto::kScryptR, cripto::kScryptP, chave); !ok) {
-        return std::unexpected(ok.error());
+    if (arquivo.formatoAtual) {
+        if (auto ok = cripto::Scrypt(senha, arquivo.salt, arquivo.n, arquivo.r, arquivo.p, chave); !ok) {
+            return vobrix::falha(envolver("erro na chave scrypt: ", ok.error()));
+        }
+    } else {
+        const cripto::Digest salt = cripto::Sha256(textoSaltLegado);
+        if (auto ok = cripto::Scrypt(senha, salt, cripto::kScryptN, cripto::kScryptR, cripto::kScryptP, chave); !ok) {
+            return std::unexpected(ok.error());
+        }
     }
-    if (dados.size() < cripto::kTamanhoNonce) return vobrix::falha("arquivo corrompido");
-    const std::span<const unsigned char> tudo(dados);
-    return cripto::AbrirAesGcm(chave, tudo.first(cripto::kTamanhoNonce), tudo.subspan(cripto::kTamanhoNonce));
-}
-
-vobrix::Resultado<TextoSecreto> abrirFormatoAtual(const json_carteira::Keystore& k, std::string_view senha) {
-    std::vector<unsigned char> salt;
-    std::vector<unsigned char> nonce;
-    std::vector<unsigned char> cifrado;
-    if (!vobrix::texto::DeHex(k.salt, salt)) return vobrix::falha("salt invalido no arquivo");
-    // Any other nonce length would be silently hashed into a different IV by GCM; a file we
-    // wrote always holds exactly 12 bytes, so anything else is damage or tampering.
-    if (!vobrix::texto::DeHex(k.nonce, nonce) || nonce.size() != cripto::kTamanhoNonce) {
-        return vobrix::falha("nonce invalido");
-    }
-    if (!vobrix::texto::DeHex(k.ciphertext, cifrado)) return vobrix::falha("ciphertext corrompido");
-
-    const std::int64_t n = k.n == 0 ? static_cast<std::int64_t>(cripto::kScryptN) : k.n;
-    const std::int64_t r = k.r == 0 ? std::int64_t{cripto::kScryptR} : k.r;
-    const std::int64_t p = k.p == 0 ? std::int64_t{cripto::kScryptP} : k.p;
-    cripto::Chave32 chave;
-    if (auto ok = cripto::Scrypt(senha, salt, n, r, p, chave); !ok) {
-        return vobrix::falha(envolver("erro na chave scrypt: ", ok.error()));
-    }
-    auto texto = cripto::AbrirAesGcm(chave, nonce, cifrado);
-    if (!texto) return texto;
+    auto texto = cripto::AbrirAesGcm(chave, arquivo.nonce, arquivo.cifrado);
+    if (!texto || !arquivo.formatoAtual) return texto;
     TextoSecreto mnemonic;
     if (json_carteira::LerPayload(texto->ver(), mnemonic) && !mnemonic.empty()) return mnemonic;
     return texto;
@@ -143,9 +123,45 @@ vobrix::Resultado<TextoSecreto> CarregarCarteira(std::string_view nome, std::str
     auto conteudo = arquivos::LerArquivo(caminho, kTamanhoMaximoCarteira);
     if (!conteudo) return vobrix::falha(envolver("carteira nao encontrada: ", conteudo.error()));
 
-    const auto keystore = json_carteira::LerKeystore(*conteudo);
-    if (!keystore || keystore->versao < kVersaoAtual) return abrirFormatoAntigo(*conteudo, senha);
-    return abrirFormatoAtual(*keystore, senha);
+    const auto arquivo = LerArquivoCarteira(*conteudo);
+    if (!arquivo) return std::unexpected(arquivo.error());
+    return abrir(*arquivo, senha);
+}
+
+vobrix::Resultado<ArquivoCarteira> LerArquivoCarteira(std::string_view conteudo) {
+    ArquivoCarteira arquivo;
+    const auto keystore = json_carteira::LerKeystore(conteudo);
+    if (!keystore || keystore->versao < kVersaoAtual) {
+        // Older format: the whole file is hex of nonce || ciphertext || tag, under a fixed salt.
+        std::vector<unsigned char> dados;
+        if (!vobrix::texto::DeHex(conteudo, dados)) return vobrix::falha("formato de carteira nao reconhecido");
+        if (dados.size() < cripto::kTamanhoNonce) return vobrix::falha("arquivo corrompido");
+        const auto meio = dados.begin() + static_cast<std::ptrdiff_t>(cripto::kTamanhoNonce);
+        arquivo.nonce.assign(dados.begin(), meio);
+        arquivo.cifrado.assign(meio, dados.end());
+        arquivo.n = static_cast<std::int64_t>(cripto::kScryptN);
+        arquivo.r = cripto::kScryptR;
+        arquivo.p = cripto::kScryptP;
+        return arquivo;
+    }
+
+    const json_carteira::Keystore& k = *keystore;
+    arquivo.formatoAtual = true;
+    if (!vobrix::texto::DeHex(k.salt, arquivo.salt)) return vobrix::falha("salt invalido no arquivo");
+    // Any other nonce length would be silently hashed into a different IV by GCM; a file we
+    // wrote always holds exactly 12 bytes, so anything else is damage or tampering.
+    if (!vobrix::texto::DeHex(k.nonce, arquivo.nonce) || arquivo.nonce.size() != cripto::kTamanhoNonce) {
+        return vobrix::falha("nonce invalido");
+    }
+    if (!vobrix::texto::DeHex(k.ciphertext, arquivo.cifrado)) return vobrix::falha("ciphertext corrompido");
+    arquivo.n = k.n == 0 ? static_cast<std::int64_t>(cripto::kScryptN) : k.n;
+    arquivo.r = k.r == 0 ? std::int64_t{cripto::kScryptR} : k.r;
+    arquivo.p = k.p == 0 ? std::int64_t{cripto::kScryptP} : k.p;
+    // Refused before any derivation: a crafted file must not make the unlock take gigabytes.
+    if (auto ok = cripto::ValidarParametrosScrypt(arquivo.n, arquivo.r, arquivo.p); !ok) {
+        return vobrix::falha(envolver("erro na chave scrypt: ", ok.error()));
+    }
+    return arquivo;
 }
 
 vobrix::Resultado<std::string> ObterNomeArquivoCarteira(std::string_view endereco, std::string_view senha) {

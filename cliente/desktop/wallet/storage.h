@@ -4,6 +4,7 @@
 // screens run them in the background); ObterNomeArquivoCarteira switches the process-wide
 // active word list while it works, so nothing else may use the list until it returns.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,20 @@ inline constexpr std::string_view textoSaltLegado = "pique_fornax_grit_k7";
 // cripto::ValidarParametrosScrypt, refused before any allocation), "senha incorreta" (a wrong password and damaged data look the same).
 // Changes no file.
 [[nodiscard]] vobrix::Resultado<TextoSecreto> CarregarCarteira(std::string_view nome, std::string_view senha);
+
+// A wallet file's content decoded, before any key is derived.
+struct ArquivoCarteira {
+    bool formatoAtual = false;           // the JSON format; else the older bare hex
+    std::vector<unsigned char> salt;     // the JSON format's; older files share one fixed salt
+    std::vector<unsigned char> nonce;    // 12 bytes
+    std::vector<unsigned char> cifrado;  // ciphertext and tag
+    std::int64_t n = 0, r = 0, p = 0;    // scrypt costs, within ValidarParametrosScrypt's limits
+};
+
+// What CarregarCarteira does with a file's content before it asks scrypt for the key, with
+// the same errors in the same order (up to "erro na chave scrypt: %v"; "senha incorreta" can
+// only come later). Pure: no files, no key derivation.
+[[nodiscard]] vobrix::Resultado<ArquivoCarteira> LerArquivoCarteira(std::string_view conteudo);
 
 // The name under which to save a new or restored wallet with address `endereco` and password
 // `senha`, such that the save never replaces a file holding a different wallet.
