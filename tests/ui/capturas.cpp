@@ -182,6 +182,13 @@ Tela historico(const char* nome, std::function<std::string()> no) {
             "historico"};
 }
 
+// A section of the frame, reached through the navigation once the first poll is back.
+Tela secaoDoPainel(const char* nome, const char* id, std::function<std::string()> no) {
+    Tela tela = dashboard(nome, std::move(no));
+    tela.secao = id;
+    return tela;
+}
+
 std::vector<Tela> telas() {
     // A devnode for the whole run, with the demo account funded and a few blocks made.
     static devnode::NoSimulado* const no = [] {
@@ -214,6 +221,7 @@ std::vector<Tela> telas() {
          }},
         {"restaurar", [](const QString&) {}, ui::ExibirTelaRestaurar},
         {"componentes", [](const QString&) {}, exibirComponentes},
+        secaoDoPainel("receber", "receber", [] { return no->URL(); }),
     };
 }
 

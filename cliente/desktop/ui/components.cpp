@@ -1,6 +1,8 @@
 #include "ui/components.h"
 #include "ui/tarefas.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
@@ -157,6 +159,56 @@ public:
 private:
     int linhas_;
 };
+
+// A label that wraps anywhere, inside a word too: a 66-character address or a hash has no
+// word boundary, and a word-wrapping label would cut it at the edge of a narrow window.
+class RotuloQuebraLivre final : public QLabel {
+public:
+    explicit RotuloQuebraLivre(const QString& texto) : QLabel(texto) {
+        // Tells the layouts that the height depends on the width.
+        setWordWrap(true);
+    }
+
+    [[nodiscard]] int heightForWidth(int largura) const override {
+        const QMargins m = contentsMargins();
+        const int util = std::max(1, largura - m.left() - m.right() - 2 * margin());
+        const QRect r = fontMetrics().boundingRect(QRect(0, 0, util, 1 << 20), bandeiras(), text());
+        return r.height() + m.top() + m.bottom() + 2 * margin();
+    }
+    // One line when there is room for it...
+    [[nodiscard]] QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        const int largura = fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2 * margin() + 1;
+        return {largura, heightForWidth(largura)};
+    }
+    // ...and down to a few characters per line when there is not. As for any wrapping label,
+    // the minimum height is one line: the layouts ask heightForWidth for the real one.
+    [[nodiscard]] QSize minimumSizeHint() const override {
+        const QMargins m = contentsMargins();
+        const int largura = 4 * fontMetrics().horizontalAdvance(u'W') + m.left() + m.right() + 2 * margin();
+        return {largura, sizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*evento*/) override {
+        QPainter p(this);
+        const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        style()->drawItemText(&p, area, bandeiras(), palette(), isEnabled(), text(), foregroundRole());
+    }
+
+private:
+    [[nodiscard]] int bandeiras() const {
+        return static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextWrapAnywhere;
+    }
+};
+
+// Screen readers announce an Imagem as a picture, by its accessible name.
+QAccessibleInterface* acessoImagem(const QString& classe, QObject* objeto) {
+    if (classe == QLatin1String(Imagem::staticMetaObject.className()) && objeto != nullptr && objeto->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(objeto), QAccessible::Graphic);
+    }
+    return nullptr;
+}
 
 QString semAtalho(QString texto) { return texto.remove(u'&'); }
 
@@ -383,15 +435,24 @@ void TextoPintado::paintEvent(QPaintEvent* /*evento*/) {
 }
 
 Imagem::Imagem(QImage imagem, QSize minimo, QWidget* pai)
-    : QWidget(pai), imagem_(std::move(imagem)), minimo_(minimo) {}
+    : QWidget(pai), imagem_(std::move(imagem)), minimo_(minimo) {
+    static const bool instalado = [] {
+        QAccessible::installFactory(acessoImagem);
+        return true;
+    }();
+    (void)instalado;
+}
+
+QSize Imagem::sizeHint() const { return minimo_.expandedTo(imagem_.size()); }
 
 void Imagem::paintEvent(QPaintEvent* /*evento*/) {
     if (imagem_.isNull()) return;
     QPainter p(this);
-    // Sharp edges when scaling up small images such as QR codes.
-    const bool ampliando = imagem_.width() < width() && imagem_.height() < height();
-    p.setRenderHint(QPainter::SmoothPixmapTransform, !ampliando);
     const QSize alvo = imagem_.size().scaled(size(), Qt::KeepAspectRatio);
+    // Sharp edges when drawn at its own size or larger (on a high-density screen too), so a
+    // QR code keeps square modules; smoothing only helps when shrinking.
+    const bool reduzindo = alvo.width() * devicePixelRatioF() < imagem_.width();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, reduzindo);
     const QRect r(QPoint((width() - alvo.width()) / 2, (height() - alvo.height()) / 2), alvo);
     p.drawImage(r, imagem_);
 }
@@ -399,13 +460,13 @@ void Imagem::paintEvent(QPaintEvent* /*evento*/) {
 // --- Labels ---------------------------------------------------------------------------------
 
 QLabel* Rotulo(const QString& texto, EstiloTexto estilo) {
-    auto* rotulo = new QLabel(texto);
+    auto* rotulo = estilo.quebraEmQualquerPonto ? new RotuloQuebraLivre(texto) : new QLabel(texto);
     rotulo->setTextFormat(Qt::PlainText);
     Qt::Alignment alinhamento = estilo.alinhamento;
     if ((alinhamento & Qt::AlignVertical_Mask) == 0) alinhamento |= Qt::AlignVCenter;
     rotulo->setAlignment(alinhamento);
     rotulo->setFont(fonteTexto(estilo));
-    rotulo->setWordWrap(estilo.quebra);
+    rotulo->setWordWrap(estilo.quebra || estilo.quebraEmQualquerPonto);
     if (estilo.corTema != nullptr) rotulo->setProperty("corTema", QString::fromLatin1(estilo.corTema));
     if (estilo.selecionavel) {
         rotulo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -197,13 +197,14 @@ private:
     Qt::Alignment alinhamento_ = Qt::AlignCenter;
 };
 
-// An image scaled to fit its area, keeping its proportions, never below `minimo`.
+// An image scaled to fit its area, keeping its proportions, never below `minimo`; at its own
+// size when there is room. Screen readers see a picture named by setAccessibleName.
 class Imagem : public QWidget {
     Q_OBJECT
 public:
     Imagem(QImage imagem, QSize minimo, QWidget* pai = nullptr);
     [[nodiscard]] const QImage& imagem() const { return imagem_; }
-    [[nodiscard]] QSize sizeHint() const override { return minimo_; }
+    [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return minimo_; }
 
 protected:
@@ -225,6 +226,7 @@ struct EstiloTexto {
     bool italico = false;
     bool monoespacado = false;
     bool quebra = false;           // wrap at word boundaries
+    bool quebraEmQualquerPonto = false;  // wrap anywhere, inside a word too (addresses, hashes)
     const char* corTema = nullptr;  // "primary", "success", "error", "warning" or "disabled"
     bool selecionavel = false;     // the user may select and copy the text
 };
