@@ -1,5 +1,6 @@
 // The node client: a query against the development node on 127.0.0.1 through the shared
-// client versus a fresh connection per request, and decoding a long history reply.
+// client versus a fresh connection per request, and decoding history replies of 1k to 1M
+// entries (time, peak memory, entries per second).
 
 #include <sys/resource.h>
 
@@ -132,12 +133,20 @@ void BM_DecodificarHistorico(benchmark::State& state) {
         pico = std::max(pico, picoBytes.load() - antes);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(texto.size()));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["pico_por_entrada_B"] = static_cast<double>(pico) / static_cast<double>(state.range(0));
     state.counters["texto_MB"] = static_cast<double>(texto.size()) / 1e6;
     state.counters["pico_MB"] = static_cast<double>(pico) / 1e6;
     rusage uso{};
     getrusage(RUSAGE_SELF, &uso);
     state.counters["maxrss_processo_MB"] = static_cast<double>(uso.ru_maxrss) / 1e3;
 }
-BENCHMARK(BM_DecodificarHistorico)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DecodificarHistorico)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

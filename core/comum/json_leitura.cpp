@@ -1,6 +1,7 @@
 #include "comum/json_leitura.h"
 
 #include <limits>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -183,6 +184,213 @@ vobrix::Resultado<void> Ler(const json& objeto, std::string_view nome, std::vect
     }
     destino = std::move(lista);
     return {};
+}
+
+// ---- Reading only what a decoder looks at ------------------------------------------------
+
+Esquema Esquema::Valor() { return Esquema(Tipo::Valor); }
+
+Esquema Esquema::Lista(Esquema elemento, std::size_t maximo) {
+    Esquema e(Tipo::Lista);
+    e.elemento_.push_back(std::move(elemento));
+    e.maximo_ = maximo;
+    return e;
+}
+
+Esquema Esquema::Objeto(std::vector<std::pair<std::string, Esquema>> membros) {
+    Esquema e(Tipo::Objeto);
+    e.membros_ = std::move(membros);
+    return e;
+}
+
+const Esquema* Esquema::membro(std::string_view nome) const {
+    for (const auto& [n, e] : membros_) {
+        if (IguaisSemCaixa(n, nome)) return &e;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// Builds the document like nlohmann's DOM parser, but only of what the schema reads: a member
+// the schema does not name, and the content of a container of the wrong kind, are skipped as
+// they are parsed. Nesting is bounded over everything, skipped or not. For a list read in
+// streaming, each element of the top-level array is handed over as soon as it is complete and
+// then dropped.
+class ConstrutorFiltrado {
+public:
+    using Entrega = std::function<vobrix::Resultado<void>(const json&)>;
+
+    ConstrutorFiltrado(json& destino, const Esquema& raiz, std::size_t limite, const Entrega* entrega)
+        : destino_(destino), dom_(destino, false), raiz_(raiz), limite_(limite), entrega_(entrega) {}
+
+    bool null() { return escalar([&] { return dom_.null(); }); }
+    bool boolean(bool v) { return escalar([&] { return dom_.boolean(v); }); }
+    bool number_integer(json::number_integer_t v) { return escalar([&] { return dom_.number_integer(v); }); }
+    bool number_unsigned(json::number_unsigned_t v) { return escalar([&] { return dom_.number_unsigned(v); }); }
+    bool number_float(json::number_float_t v, const std::string& s) {
+        return escalar([&] { return dom_.number_float(v, s); });
+    }
+    bool string(std::string& v) { return escalar([&] { return dom_.string(v); }); }
+    bool binary(json::binary_t& v) { return escalar([&] { return dom_.binary(v); }); }
+    bool key(std::string& k) {
+        if (pulando_ > 0) return true;
+        proximo_ = pilha_.back().esquema->membro(k);
+        return proximo_ == nullptr || dom_.key(k);
+    }
+    bool start_object(std::size_t n) {
+        return abrir(Esquema::Tipo::Objeto, [&] { return dom_.start_object(n); }, [&] { return dom_.end_object(); });
+    }
+    bool start_array(std::size_t n) {
+        return abrir(Esquema::Tipo::Lista, [&] { return dom_.start_array(n); }, [&] { return dom_.end_array(); });
+    }
+    bool end_object() { return fechar([&] { return dom_.end_object(); }); }
+    bool end_array() { return fechar([&] { return dom_.end_array(); }); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
+        if (!erro_) erro_ = vobrix::Erro(ex.what());
+        return false;
+    }
+
+    [[nodiscard]] const std::optional<vobrix::Erro>& erro() const { return erro_; }
+
+private:
+    struct Quadro {
+        const Esquema* esquema;
+        std::size_t itens = 0;
+    };
+
+    bool falhar(std::string mensagem) {
+        if (!erro_) erro_ = vobrix::Erro(std::move(mensagem));
+        return false;
+    }
+
+    // The schema of the value that starts now (nullptr: skip it); counts a list's elements.
+    bool esquemaDoProximo(const Esquema*& esquema) {
+        if (pilha_.empty()) {
+            esquema = &raiz_;
+            return true;
+        }
+        Quadro& q = pilha_.back();
+        if (q.esquema->tipo() == Esquema::Tipo::Objeto) {
+            esquema = proximo_;
+            proximo_ = nullptr;
+            return true;
+        }
+        if (++q.itens > q.esquema->maximo())
+            return falhar(fmt::format("json: lista com mais de {} itens", q.esquema->maximo()));
+        esquema = &q.esquema->elemento();
+        return true;
+    }
+
+    template <typename Encaminhar>
+    bool escalar(Encaminhar encaminhar) {
+        if (pulando_ > 0) return true;
+        const Esquema* esquema = nullptr;
+        if (!esquemaDoProximo(esquema)) return false;
+        if (esquema == nullptr) return true;
+        return encaminhar() && aposValor();
+    }
+
+    template <typename Abrir, typename Fechar>
+    bool abrir(Esquema::Tipo tipo, Abrir abrirNoDom, Fechar fecharNoDom) {
+        if (++profundidade_ > limite_) return falhar(fmt::format("json: aninhamento acima de {} níveis", limite_));
+        if (pulando_ > 0) {
+            ++pulando_;
+            return true;
+        }
+        const Esquema* esquema = nullptr;
+        if (!esquemaDoProximo(esquema)) return false;
+        if (esquema == nullptr) {
+            pulando_ = 1;
+            return true;
+        }
+        if (!abrirNoDom()) return false;
+        if (esquema->tipo() != tipo) {
+            // Kept empty: the decoder still sees what kind of value came.
+            if (!fecharNoDom()) return false;
+            pulando_ = 1;
+            return true;
+        }
+        pilha_.push_back(Quadro{esquema});
+        return true;
+    }
+
+    template <typename Fechar>
+    bool fechar(Fechar fecharNoDom) {
+        --profundidade_;
+        if (pulando_ > 0) return --pulando_ > 0 || aposValor();
+        if (!fecharNoDom()) return false;
+        pilha_.pop_back();
+        return aposValor();
+    }
+
+    // After a complete value: an element of a streamed top-level list goes to its reader.
+    bool aposValor() {
+        if (entrega_ == nullptr || pilha_.size() != 1 || pilha_.front().esquema != &raiz_ ||
+            raiz_.tipo() != Esquema::Tipo::Lista || !destino_.is_array() || destino_.empty())
+            return true;
+        auto r = (*entrega_)(destino_.front());
+        destino_.get_ref<json::array_t&>().clear();
+        if (!r) {
+            if (!erro_) erro_ = std::move(r).error();
+            return false;
+        }
+        return true;
+    }
+
+    json& destino_;
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    const Esquema& raiz_;
+    std::size_t limite_;
+    const Entrega* entrega_;
+    std::vector<Quadro> pilha_;        // the containers being kept
+    const Esquema* proximo_ = nullptr;  // the schema of the member whose key was just read
+    std::size_t pulando_ = 0;           // depth inside a value being skipped
+    std::size_t profundidade_ = 0;
+    std::optional<vobrix::Erro> erro_;
+};
+
+template <typename Entrada>
+vobrix::Resultado<json> analisarFiltrado(Entrada&& entrada, const Esquema& esquema, std::size_t limite,
+                                         const ConstrutorFiltrado::Entrega* entrega) {
+    json resultado;
+    ConstrutorFiltrado construtor(resultado, esquema, limite, entrega);
+    bool ok = false;
+    try {
+        // Not strict: stop after the first complete value.
+        ok = json::sax_parse(std::forward<Entrada>(entrada), &construtor, json::input_format_t::json, false);
+    } catch (const std::exception& e) {
+        return vobrix::falha(std::string("json: ") + e.what());
+    }
+    if (construtor.erro()) return std::unexpected(*construtor.erro());
+    if (!ok) return vobrix::falha("json: texto inválido");
+    return resultado;
+}
+
+}  // namespace
+
+vobrix::Resultado<json> Analisar(std::string_view texto, const Esquema& esquema, std::size_t profundidadeMaxima) {
+    return analisarFiltrado(texto, esquema, profundidadeMaxima, nullptr);
+}
+
+vobrix::Resultado<void> LerListaEmFluxo(std::istream& entrada, const Esquema& elemento, std::string_view registro,
+                                        const std::function<vobrix::Resultado<void>(const json&)>& receber,
+                                        std::size_t profundidadeMaxima) {
+    const Esquema lista = Esquema::Lista(elemento, std::numeric_limits<std::size_t>::max());
+    auto resto = analisarFiltrado(entrada, lista, profundidadeMaxima, &receber);
+    if (!resto) return std::unexpected(std::move(resto).error());
+    if (resto->is_null() || resto->is_array()) return {};
+    return vobrix::falha(fmt::format("json: esperada uma lista de {}, recebido {}", registro, resto->type_name()));
+}
+
+vobrix::Resultado<void> ExigirMembro(const json& objeto, std::string_view nome, std::string_view registro) {
+    if (objeto.is_object()) {
+        if (objeto.contains(nome)) return {};
+        for (auto it = objeto.begin(); it != objeto.end(); ++it) {
+            if (IguaisSemCaixa(it.key(), nome)) return {};
+        }
+    }
+    return vobrix::falha(fmt::format("json: falta o campo \"{}\" em {}", nome, registro));
 }
 
 }  // namespace vobrix::json

@@ -12,8 +12,11 @@
 //    for an unsigned field, out of range), fails the whole decoding.
 
 #include <cstdint>
+#include <functional>
+#include <istream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +28,8 @@ namespace vobrix::json {
 using nlohmann::json;
 
 inline constexpr std::size_t kProfundidadeMaxima = 64;
+// Longest list a record may hold (see Esquema::Lista).
+inline constexpr std::size_t kMaximoItensLista = 100'000;
 
 // What may follow the value: node replies are read up to their first value and the rest is
 // ignored; a file of our own must hold nothing but the value (and white space).
@@ -40,6 +45,10 @@ enum class Sobra { Ignorar, Recusar };
 // The member called `nome` (exact spelling first, then case-insensitive), or nullptr when
 // the object has no such member or it holds null.
 [[nodiscard]] const json* Membro(const json& objeto, std::string_view nome);
+
+// Fails unless `objeto` has a member called `nome` (null counts as present), naming `registro`.
+[[nodiscard]] vobrix::Resultado<void> ExigirMembro(const json& objeto, std::string_view nome,
+                                                   std::string_view registro);
 
 // Fails unless `valor` is an object (what every record decoder checks first).
 [[nodiscard]] vobrix::Resultado<void> ExigirObjeto(const json& valor, std::string_view registro);
@@ -67,12 +76,14 @@ enum class Nulo { Recusar, ComoZero };
 //                  .resultado();
 //
 // A value that is not an object fails (null too, unless it counts as the zero record); once
-// a member has failed the later ones are not read.
+// a member has failed the later ones are not read. `exigido` reads a member that must be
+// there (null still counts as zero).
 class LeitorRegistro {
 public:
     LeitorRegistro(const json& valor, std::string_view registro, Nulo nulo = Nulo::Recusar)
         : valor_(valor),
           vazio_(nulo == Nulo::ComoZero && valor.is_null()),
+          registro_(registro),
           estado_(vazio_ ? Resultado<void>() : ExigirObjeto(valor, registro)) {}
 
     template <typename T>
@@ -81,12 +92,65 @@ public:
         return *this;
     }
 
+    template <typename T>
+    LeitorRegistro& exigido(std::string_view nome, T& destino) {
+        if (!vazio_ && estado_) estado_ = ExigirMembro(valor_, nome, registro_);
+        return campo(nome, destino);
+    }
+
     [[nodiscard]] const Resultado<void>& resultado() const { return estado_; }
 
 private:
     const json& valor_;
     bool vazio_;
+    std::string_view registro_;
     Resultado<void> estado_;
 };
+
+// ---- Reading only what a decoder looks at ------------------------------------------------
+// A reply may be built to cost memory: millions of members no record uses, or a list of
+// empty objects. Parsing against an Esquema keeps in the document only the values the
+// decoder will read, and skips everything else as it goes by, without storing it.
+
+// The shape a decoder reads. Names match like Membro's: exactly or without regard to ASCII
+// letter case (every such spelling is kept, so Membro still prefers the exact one).
+class Esquema {
+public:
+    // A value read whole. A scalar is kept; an object or array in its place is kept empty
+    // (its content skipped), so the decoder still refuses it by its kind.
+    static Esquema Valor();
+    // An array whose elements follow `elemento`; more than `maximo` elements fail.
+    static Esquema Lista(Esquema elemento, std::size_t maximo = kMaximoItensLista);
+    // An object of which only `membros` are kept.
+    static Esquema Objeto(std::vector<std::pair<std::string, Esquema>> membros);
+
+    enum class Tipo { Valor, Lista, Objeto };
+    [[nodiscard]] Tipo tipo() const { return tipo_; }
+    [[nodiscard]] const Esquema& elemento() const { return elemento_.front(); }
+    [[nodiscard]] std::size_t maximo() const { return maximo_; }
+    // The schema of member `nome`, or nullptr when the decoder does not read it.
+    [[nodiscard]] const Esquema* membro(std::string_view nome) const;
+
+private:
+    explicit Esquema(Tipo tipo) : tipo_(tipo) {}
+    Tipo tipo_;
+    std::vector<Esquema> elemento_;  // the one element schema of a list
+    std::vector<std::pair<std::string, Esquema>> membros_;
+    std::size_t maximo_ = 0;
+};
+
+// Parses the first JSON value of `texto` keeping only what `esquema` reads. Never throws.
+[[nodiscard]] vobrix::Resultado<json> Analisar(std::string_view texto, const Esquema& esquema,
+                                                std::size_t profundidadeMaxima = kProfundidadeMaxima);
+
+// Reads the first JSON value of `entrada`, which should be an array, one element at a time:
+// each element, kept as `elemento` says, goes to `receber` as soon as it is complete and is
+// dropped before the next one is parsed, so the whole list never exists as a document. A
+// failure of `receber` stops the reading and is the result. `null` counts as an empty list;
+// any other value that is not an array fails naming `registro`. Never throws.
+[[nodiscard]] vobrix::Resultado<void> LerListaEmFluxo(
+    std::istream& entrada, const Esquema& elemento, std::string_view registro,
+    const std::function<vobrix::Resultado<void>(const json&)>& receber,
+    std::size_t profundidadeMaxima = kProfundidadeMaxima);
 
 }  // namespace vobrix::json

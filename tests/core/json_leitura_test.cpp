@@ -1,5 +1,9 @@
 #include "comum/json_leitura.h"
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,6 +110,85 @@ TEST(LeitorRegistro, NuloConformeARegraEPrimeiraFalhaFica) {
     ASSERT_FALSE(r.has_value());
     EXPECT_NE(r.error().mensagem().find("\"n\""), std::string::npos) << r.error().mensagem();
     EXPECT_EQ(s, "antes");
+}
+
+}  // namespace
+
+namespace {
+
+namespace bj = vobrix::json;
+
+// What a decoder of {"a": value, "lista": [{"b": value}]} is given, whatever else comes along.
+const bj::Esquema& esquemaExemplo() {
+    static const auto e = bj::Esquema::Objeto(
+        {{"a", bj::Esquema::Valor()},
+         {"lista", bj::Esquema::Lista(bj::Esquema::Objeto({{"b", bj::Esquema::Valor()}}), 3)}});
+    return e;
+}
+
+TEST(AnalisarComEsquema, GuardaSoOQueODecodificadorLe) {
+    const struct {
+        const char* texto;
+        const char* documento;  // what is kept, as JSON
+    } casos[] = {
+        {R"({"a": 1, "x": {"y": [1, 2, {"z": 3}]}, "lista": [{"b": "t", "c": [9]}, null, 5]})",
+         R"({"a":1,"lista":[{"b":"t"},null,5]})"},
+        // Every spelling of a name is kept, so the exact one still wins when read.
+        {R"({"A": 1, "a": 2})", R"({"A":1,"a":2})"},
+        // A container where a value or another kind is read is kept empty, so its kind shows.
+        {R"({"a": [[1], {"b": 2}], "lista": {"b": 1}})", R"({"a":[],"lista":{}})"},
+        {R"([{"a": 1}, {"a": 2}])", "[]"},
+        {R"({"lista": [[{"b": 1}]]})", R"({"lista":[[]]})"},
+        {"null", "null"},
+        {R"("texto")", R"("texto")"},
+    };
+    for (const auto& c : casos) {
+        const auto doc = bj::Analisar(c.texto, esquemaExemplo());
+        ASSERT_TRUE(doc.has_value()) << c.texto << ": " << doc.error().mensagem();
+        EXPECT_EQ(doc->dump(), c.documento) << c.texto;
+    }
+}
+
+TEST(AnalisarComEsquema, LimitaListasEAninhamentoMesmoNoQueNaoGuarda) {
+    EXPECT_TRUE(bj::Analisar(R"({"lista": [{}, {}, {}]})", esquemaExemplo()).has_value());
+    const auto longa = bj::Analisar(R"({"lista": [{}, {}, {}, {}]})", esquemaExemplo());
+    ASSERT_FALSE(longa.has_value());
+    EXPECT_EQ(longa.error().mensagem(), "json: lista com mais de 3 itens");
+
+    const std::string fundo = R"({"x": )" + std::string(70, '[') + std::string(70, ']') + "}";
+    const auto profundo = bj::Analisar(fundo, esquemaExemplo());
+    ASSERT_FALSE(profundo.has_value());
+    EXPECT_NE(profundo.error().mensagem().find("aninhamento"), std::string::npos);
+}
+
+TEST(LerListaEmFluxo, EntregaCadaElementoEParaNaPrimeiraFalha) {
+    const auto lerTodos = [](const std::string& texto, std::vector<std::string>& vistos) {
+        std::istringstream entrada(texto);
+        return bj::LerListaEmFluxo(entrada, bj::Esquema::Objeto({{"b", bj::Esquema::Valor()}}), "Item",
+                                   [&vistos](const bj::json& item) -> vobrix::Resultado<void> {
+                                       vistos.push_back(item.dump());
+                                       if (item.is_number()) return vobrix::falha("número não");
+                                       return {};
+                                   });
+    };
+    std::vector<std::string> vistos;
+    ASSERT_TRUE(lerTodos(R"([{"b": 1, "c": {"d": 2}}, null, [3], {}] [{"b": 9}])", vistos).has_value());
+    EXPECT_EQ(vistos, (std::vector<std::string>{R"({"b":1})", "null", "[]", "{}"}));
+
+    vistos.clear();
+    const auto falha = lerTodos(R"([{"b": 1}, 7, {"b": 2}])", vistos);
+    ASSERT_FALSE(falha.has_value());
+    EXPECT_EQ(falha.error().mensagem(), "número não");
+    EXPECT_EQ(vistos.size(), 2u);
+
+    for (const char* texto : {"null", "[]"}) {
+        vistos.clear();
+        EXPECT_TRUE(lerTodos(texto, vistos).has_value()) << texto;
+        EXPECT_TRUE(vistos.empty()) << texto;
+    }
+    const auto objeto = lerTodos(R"({"b": 1})", vistos);
+    ASSERT_FALSE(objeto.has_value());
+    EXPECT_EQ(objeto.error().mensagem(), "json: esperada uma lista de Item, recebido object");
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST_F(ComDevnode, ReivindicaDepoisTransfereEOsDoisHistoricosMostram) {
     ASSERT_TRUE(historicoCarol.has_value());
     ASSERT_EQ(historicoCarol->size(), 2u);  // the transfer, newest first, then the donation
     EXPECT_EQ((*historicoCarol)[0], pendente);
-    EXPECT_EQ((*historicoCarol)[1].Para, carol.endereco);
+    EXPECT_EQ((*historicoCarol)[1].Para(), carol.endereco);
     EXPECT_EQ((*historicoCarol)[1].Valor, doacao);
     const auto historicoBob = network::ObterHistorico(bob().endereco);
     ASSERT_TRUE(historicoBob.has_value());
@@ -161,7 +161,7 @@ TEST_F(ComDevnode, ReivindicaDepoisTransfereEOsDoisHistoricosMostram) {
     ASSERT_EQ(confirmado->size(), 1u);
     EXPECT_TRUE((*confirmado)[0].Confirmada);
     EXPECT_EQ((*confirmado)[0].BlocoAltura, 1u);
-    EXPECT_EQ((*confirmado)[0].BlocoHash, estatisticas->UltimoHash);
+    EXPECT_EQ((*confirmado)[0].BlocoHash(), estatisticas->UltimoHash);
     EXPECT_GT((*confirmado)[0].Timestamp, 0);
 
     const auto validadores = network::ObterListaValidadores();

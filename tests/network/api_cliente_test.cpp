@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <random>
+#include <stop_token>
 #include <set>
 #include <string>
 #include <thread>
@@ -29,6 +32,17 @@ constexpr const char* kEndereco = "02a1633cafcc01ebfb6d78e39f687a1f0995c62fc95f5
 auto ErroDeJson() { return AnyOf(StartsWith("json: "), StartsWith("[json.exception.")); }
 
 const std::string kHtml = "<html><body><h1>Erro interno</h1></body></html>";
+
+// Waits (up to a generous bound) for a condition another thread makes true.
+template <typename Condicao>
+bool esperarAte(Condicao condicao) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condicao()) {
+        if (std::chrono::steady_clock::now() > limite) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 // A node address where nothing listens: a fake node's port after the node is gone.
 std::string enderecoSemNo() {
@@ -173,14 +187,27 @@ TEST_F(ComNoFalso, ObterInfoRedeDaOTickComoTexto) {
         network::InfoRede esperado;
     } casos[] = {
         {R"({"poh_tick": 12345, "poh_hash": "ab", "bloco_altura": 7})", {"12345", "ab", 7}},
-        {R"({"poh_tick": -3})", {"-3", "", 0}},
-        {R"({})", {"0", "", 0}},
+        {R"({"POH_TICK": -3, "poh_hash": null, "Bloco_Altura": null})", {"-3", "", 0}},
     };
     for (const auto& c : casos) {
         no.Responder("GET", "/info", 200, c.corpo);
         const auto info = network::ObterInfoRede();
         ASSERT_TRUE(info.has_value()) << c.corpo << ": " << info.error().mensagem();
         EXPECT_EQ(*info, c.esperado) << c.corpo;
+    }
+}
+
+TEST_F(ComNoFalso, ObterInfoRedeExigeOsCamposDeUmNo) {
+    // A reply that says nothing about the chain must not read as a healthy node at block 0.
+    std::string muitos = "{";
+    for (int i = 0; i < 200000; ++i) muitos += "\"m" + std::to_string(i) + "\":0,";
+    muitos += "\"fim\":0}";
+    for (const std::string& corpo : {std::string("{}"), std::string("null"), std::string("[]"),
+                                     std::string(R"({"poh_tick": 1, "poh_hash": "a"})"), muitos}) {
+        no.Responder("GET", "/info", 200, corpo);
+        const auto info = network::ObterInfoRede();
+        ASSERT_FALSE(info.has_value()) << corpo.substr(0, 60);
+        EXPECT_THAT(info.error().mensagem(), ErroDeJson()) << corpo.substr(0, 60);
     }
 }
 
@@ -248,6 +275,7 @@ TEST(DecodificarHistorico, ConcordaComALeituraDoDocumentoInteiro) {
             }
             auto r = bloco::TransacaoHistoricoDeJson(item);
             if (!r) return std::unexpected(r.error());
+            for (auto* t : {&r->De, &r->Para, &r->Assinatura, &r->BlocoHash}) *t = vobrix::TextoExibivel(*t);
             lista.push_back(*r);
         }
         return lista;
@@ -275,7 +303,9 @@ TEST(DecodificarHistorico, ConcordaComALeituraDoDocumentoInteiro) {
         const auto arvore = pelaArvore(texto);
         ASSERT_EQ(streaming.has_value(), arvore.has_value()) << texto;
         if (streaming) {
-            ASSERT_EQ(*streaming, *arvore) << texto;
+            std::vector<bloco::TransacaoHistorico> completos;
+            for (const auto& e : *streaming) completos.push_back(e.Completa());
+            ASSERT_EQ(completos, *arvore) << texto;
             ++sucessos;
         }
     }
@@ -630,26 +660,25 @@ TEST(ReivindicarFundacao, SemConexaoDaOErroDeTransporte) {
 
 TEST_F(ComNoFalso, CorpoNoLimiteEhLidoEUmByteAMaisNao) {
     const std::size_t limite = network::kTamanhoMaximoResposta;
-    no.Responder("GET", "/historico/no-limite", 200, "[" + std::string(limite - 2, ' ') + "]");
-    no.Responder("GET", "/historico/acima", 200, "[" + std::string(limite - 1, ' ') + "]");
-
-    const auto noLimite = network::ObterHistorico("no-limite");
+    no.Responder("GET", "/pos/validadores", 200, "{" + std::string(limite - 2, ' ') + "}");
+    const auto noLimite = network::ObterListaValidadores();
     ASSERT_TRUE(noLimite.has_value()) << noLimite.error().mensagem();
 
-    const auto acima = network::ObterHistorico("acima");
+    no.Responder("GET", "/pos/validadores", 200, "{" + std::string(limite - 1, ' ') + "}");
+    const auto acima = network::ObterListaValidadores();
     ASSERT_FALSE(acima.has_value());
     EXPECT_THAT(acima.error().mensagem(), HasSubstr("16 MiB"));
 }
 
 TEST_F(ComNoFalso, CorpoSemFimEhCortadoNoLimite) {
-    no.CorpoSemFim("GET", "/historico/*");
-    const auto r = network::ObterHistorico(kEndereco);
+    no.CorpoSemFim("GET", "/pos/validadores");
+    const auto r = network::ObterListaValidadores();
     ASSERT_FALSE(r.has_value());
     EXPECT_THAT(r.error().mensagem(), HasSubstr("16 MiB"));
 }
 
 TEST_F(ComNoFalso, RedirecionamentoSoParaHttpEHttps) {
-    no.Responder("GET", "/info", 200, R"({"bloco_altura": 9})");
+    no.Responder("GET", "/info", 200, R"({"poh_tick": 1, "poh_hash": "a", "bloco_altura": 9})");
     no.Redirecionar("GET", "/para-http/info", no.URL() + "/info");
     no.Redirecionar("GET", "/para-ftp/info", "ftp://127.0.0.1:" + std::to_string(no.Porta()) + "/info");
     no.Redirecionar("GET", "/para-arquivo/info", "file:///etc/hostname");
@@ -685,7 +714,7 @@ TEST_F(ComNoFalso, TextosDoNoVoltamProntosParaExibir) {
     const std::string j = "\"02ab\u202Ecd\u2066\\n\\u001b[2J\"";
     const std::string limpo = "02abcd [2J";
     no.Responder("GET", "/conta/*", 200, R"({"endereco": )" + j + "}");
-    no.Responder("GET", "/info", 200, R"({"poh_hash": )" + j + "}");
+    no.Responder("GET", "/info", 200, R"({"poh_tick": 1, "bloco_altura": 2, "poh_hash": )" + j + "}");
     no.Responder("GET", "/historico/*", 200,
                  "[{\"de\": " + j + ", \"para\": " + j + ", \"assinatura\": " + j + ", \"bloco_hash\": " + j + "}]");
     no.Responder("GET", "/estatisticas", 200, R"({"ultimo_hash": )" + j + R"(, "poh_hash": )" + j + "}");
@@ -696,7 +725,7 @@ TEST_F(ComNoFalso, TextosDoNoVoltamProntosParaExibir) {
     EXPECT_EQ(network::ObterConta(kEndereco).value().Endereco, limpo);
     EXPECT_EQ(network::ObterInfoRede().value().PoHHash, limpo);
     const auto h = network::ObterHistorico(kEndereco).value().at(0);
-    EXPECT_EQ((std::vector{h.De, h.Para, h.Assinatura, h.BlocoHash}), std::vector<std::string>(4, limpo));
+    EXPECT_EQ((std::vector{h.De(), h.Para(), h.Assinatura(), h.BlocoHash()}), std::vector<std::string_view>(4, limpo));
     const auto e = network::ObterEstatisticasRede().value();
     EXPECT_EQ((std::vector{e.UltimoHash, e.PoHHash}), std::vector<std::string>(2, limpo));
     const auto l = network::ObterInfoLider().value();
@@ -735,6 +764,133 @@ TEST_F(ComNoFalso, TextosEnormesDoNoSaoCortados) {
     const auto conta = network::ObterConta(kEndereco);
     ASSERT_FALSE(conta.has_value());
     EXPECT_LE(conta.error().mensagem().size(), 4 * maximo);
+}
+
+// ---- Long histories ----------------------------------------------------------------------
+
+std::string entradaJson(int i) {
+    const std::string n = std::to_string(i);
+    return R"({"de":")" + std::string(kEndereco) + R"(","para":"03)" + std::string(64, 'b') + R"(","valor":)" + n +
+           R"(,"taxa":10000,"nonce":)" + n + R"(,"assinatura":")" + std::string(128, 'c') +
+           R"(","bloco_altura":)" + n + R"(,"timestamp":1765900000,"bloco_hash":")" + std::string(64, 'd') +
+           R"(","confirmada":true})";
+}
+
+TEST_F(ComNoFalso, ObterHistoricoLeCemMilEntradasAlemDoLimiteDasOutrasRespostas) {
+    constexpr int kEntradas = 100'000;
+    std::string corpo = "[";
+    for (int i = 0; i < kEntradas; ++i) corpo += (i == 0 ? "" : ",") + entradaJson(i);
+    corpo += "]";
+    ASSERT_GT(corpo.size(), network::kTamanhoMaximoResposta);
+    no.Responder("GET", "/historico/*", 200, std::move(corpo));
+
+    const auto historico = network::ObterHistorico(kEndereco);
+
+    ASSERT_TRUE(historico.has_value()) << historico.error().mensagem();
+    ASSERT_EQ(historico->size(), std::size_t{kEntradas});
+    for (int i : {0, 4321, kEntradas - 1}) {
+        const auto& e = (*historico)[static_cast<std::size_t>(i)];
+        EXPECT_EQ(e.Valor, static_cast<std::uint64_t>(i));
+        EXPECT_EQ(e.De(), kEndereco);
+        EXPECT_EQ(e.Assinatura(), std::string(128, 'c'));
+        EXPECT_EQ(e.BlocoHash(), std::string(64, 'd'));
+    }
+}
+
+TEST_F(ComNoFalso, ObterHistoricoRecusaMaisDeUmMilhaoDeEntradas) {
+    const auto lista = [](std::size_t n) {
+        std::string corpo = "[";
+        for (std::size_t i = 0; i < n; ++i) corpo += i == 0 ? "{}" : ",{}";
+        return corpo + "]";
+    };
+    no.Responder("GET", "/historico/no-limite", 200, lista(network::kMaximoEntradasHistorico));
+    no.Responder("GET", "/historico/acima", 200, lista(network::kMaximoEntradasHistorico + 1));
+
+    const auto noLimite = network::ObterHistorico("no-limite");
+    ASSERT_TRUE(noLimite.has_value()) << noLimite.error().mensagem();
+    EXPECT_EQ(noLimite->size(), network::kMaximoEntradasHistorico);
+
+    const auto acima = network::ObterHistorico("acima");
+    ASSERT_FALSE(acima.has_value());
+    EXPECT_EQ(acima.error().mensagem(), "o histórico tem mais de 1000000 entradas");
+}
+
+TEST(EntradaHistorico, GuardaOsTextosEOsNumerosDoRegistro) {
+    const bloco::TransacaoHistorico tx{"de", "", 1, 2, 3, "assinatura", 4, -5, "hash", true};
+    const network::EntradaHistorico e(tx);
+    EXPECT_EQ(e.De(), "de");
+    EXPECT_EQ(e.Para(), "");
+    EXPECT_EQ(e.Assinatura(), "assinatura");
+    EXPECT_EQ(e.BlocoHash(), "hash");
+    EXPECT_EQ(e.Completa(), tx);
+    EXPECT_EQ(network::EntradaHistorico().Completa(), bloco::TransacaoHistorico{});
+}
+
+// ---- Cancellation ------------------------------------------------------------------------
+
+TEST_F(ComNoFalso, UmaConsultaCanceladaParaNaHora) {
+    no.Pendurar("GET", "/info");
+    std::stop_source parar;
+    std::optional<vobrix::Resultado<network::InfoRede>> resultado;
+    std::thread consulta([&] { resultado = network::ObterInfoRede(parar.get_token()); });
+    ASSERT_TRUE(esperarAte([&] { return no.Recebidas().size() == 1; }));
+
+    parar.request_stop();
+    consulta.join();
+
+    ASSERT_TRUE(resultado.has_value());
+    ASSERT_FALSE(resultado->has_value());
+    // Cancelled, not given up on after the time limit.
+    EXPECT_EQ(resultado->error().mensagem(), "requisição cancelada");
+}
+
+TEST_F(ComNoFalso, UmaConsultaJaCanceladaNemChegaAoNo) {
+    no.Responder("GET", "/conta/*", 200, "{}");
+    no.Responder("POST", "/transacao", 200, "");
+    std::stop_source parar;
+    parar.request_stop();
+    const auto conta = network::ObterConta(kEndereco, parar.get_token());
+    ASSERT_FALSE(conta.has_value());
+    EXPECT_EQ(conta.error().mensagem(), "requisição cancelada");
+    EXPECT_FALSE(network::EnviarTransacaoObjeto(transferencia(), parar.get_token()).has_value());
+    EXPECT_TRUE(no.Recebidas().empty());
+}
+
+TEST_F(ComNoFalso, UmHistoricoCanceladoNoMeioParaDeLer) {
+    no.CorpoSemFim("GET", "/historico/*");
+    std::stop_source parar;
+    std::optional<vobrix::Resultado<std::vector<network::EntradaHistorico>>> resultado;
+    std::thread consulta([&] { resultado = network::ObterHistorico(kEndereco, parar.get_token()); });
+    ASSERT_TRUE(esperarAte([&] { return no.Recebidas().size() == 1; }));
+
+    parar.request_stop();
+    consulta.join();
+
+    ASSERT_TRUE(resultado.has_value());
+    ASSERT_FALSE(resultado->has_value());
+    EXPECT_EQ(resultado->error().mensagem(), "requisição cancelada");
+}
+
+// Ending every request is for the end of the process, so it is tried in a child process.
+TEST(EncerrarRequisicoes, CancelaAsEmCursoEAsSeguintes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            teste::NoFalso no;
+            no.Pendurar("GET", "/info");
+            network::SetNodeURL(no.URL());
+            std::optional<vobrix::Resultado<network::InfoRede>> emCurso;
+            std::thread consulta([&] { emCurso = network::ObterInfoRede(); });
+            const bool chegou = esperarAte([&] { return no.Recebidas().size() == 1; });
+            network::EncerrarRequisicoes();
+            consulta.join();
+            const auto seguinte = network::ObterConta(kEndereco);
+            const bool ok = chegou && emCurso && !emCurso->has_value() &&
+                            emCurso->error().mensagem() == "requisição cancelada" && !seguinte.has_value() &&
+                            seguinte.error().mensagem() == "requisição cancelada" && no.Recebidas().size() == 1;
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // ---- Sharing -----------------------------------------------------------------------------

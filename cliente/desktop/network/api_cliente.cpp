@@ -3,6 +3,8 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <span>
+#include <spanstream>
 
 #include <fmt/format.h>
 
@@ -192,10 +194,11 @@ Resultado<std::uint64_t> lerTaxaMinima(const json& v) {
 Resultado<InfoRede> lerInfoRede(const json& v) {
     std::int64_t tick = 0;
     InfoRede info;
-    const vobrix::Resultado<void> r = lj::LeitorRegistro(v, "RespostaInfoRede", lj::Nulo::ComoZero)
-        .campo("poh_tick", tick)
-        .campo("poh_hash", info.PoHHash)
-        .campo("bloco_altura", info.BlocoAltura)
+    // A node's status names all three; an object without them (or null) is something else.
+    const vobrix::Resultado<void> r = lj::LeitorRegistro(v, "RespostaInfoRede")
+        .exigido("poh_tick", tick)
+        .exigido("poh_hash", info.PoHHash)
+        .exigido("bloco_altura", info.BlocoAltura)
         .resultado();
     if (!r) return std::unexpected(r.error());
     info.PoHTick = std::to_string(tick);
@@ -257,159 +260,99 @@ Resultado<std::vector<InfoValidador>> lerRespostaValidadores(const json& v) {
     return lerLista<InfoValidador>(*lista, "InfoValidador", lerInfoValidador);
 }
 
-// Reads a JSON array one element at a time: each element becomes a small DOM of its own that
-// `lerItem` turns into a record before the next one is parsed, so a long history never
-// exists twice over (as a whole DOM and as records). Same rules as Analisar: only the first
-// JSON value counts, nesting is bounded, and null stands for an empty list.
-template <typename T>
-class LeitorDeLista {
-public:
-    using LerItem = Resultado<T> (*)(const json&);
-    LeitorDeLista(std::string_view registro, LerItem lerItem) : registro_(registro), lerItem_(lerItem) {}
+// ---- What each decoder reads ---------------------------------------------------------------
 
-    // Inside an element every event goes to the element's DOM; above it, a scalar is an
-    // element of its own (or, at the top, the whole reply).
-    bool null() { return dentro() ? dom_->null() : escalar(json(nullptr)); }
-    bool boolean(bool v) { return dentro() ? dom_->boolean(v) : escalar(json(v)); }
-    bool number_integer(json::number_integer_t v) { return dentro() ? dom_->number_integer(v) : escalar(json(v)); }
-    bool number_unsigned(json::number_unsigned_t v) {
-        return dentro() ? dom_->number_unsigned(v) : escalar(json(v));
-    }
-    bool number_float(json::number_float_t v, const std::string& s) {
-        return dentro() ? dom_->number_float(v, s) : escalar(json(v));
-    }
-    bool string(std::string& v) { return dentro() ? dom_->string(v) : escalar(json(std::move(v))); }
-    bool binary(json::binary_t& v) { return dentro() ? dom_->binary(v) : escalar(json(std::move(v))); }
-    bool key(std::string& v) { return dom_->key(v); }
-    bool start_object(std::size_t n) {
-        if (!abrir(json::value_t::object)) return false;
-        return dom_->start_object(n);
-    }
-    bool start_array(std::size_t n) {
-        if (profundidade_ == 0) {  // the list itself
-            ++profundidade_;
-            return true;
-        }
-        if (!abrir(json::value_t::array)) return false;
-        return dom_->start_array(n);
-    }
-    bool end_object() { return fechar([this] { return dom_->end_object(); }); }
-    bool end_array() {
-        if (profundidade_ == 1) {
-            profundidade_ = 0;
-            return true;
-        }
-        return fechar([this] { return dom_->end_array(); });
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
-        if (!erro_) erro_ = Erro(ex.what());
-        return false;
-    }
-
-    Resultado<std::vector<T>> resultado(bool ok) && {
-        if (erro_) return std::unexpected(std::move(*erro_));
-        if (!ok) return vobrix::falha("json: texto inválido");
-        return std::move(lista_);
-    }
-
-private:
-    [[nodiscard]] bool dentro() const { return profundidade_ >= 2; }
-
-    bool escalar(const json& valor) {
-        if (profundidade_ == 0) {
-            if (valor.is_null()) return true;  // null: no entries
-            return recusarRaiz(valor.type_name());
-        }
-        return entregar(valor);
-    }
-
-    bool abrir(json::value_t tipo) {
-        if (profundidade_ == 0) return recusarRaiz(json(tipo).type_name());
-        if (++profundidade_ > lj::kProfundidadeMaxima) {
-            erro_ = Erro(fmt::format("json: aninhamento acima de {} níveis", lj::kProfundidadeMaxima));
-            return false;
-        }
-        if (profundidade_ == 2) {
-            elemento_ = json();
-            dom_.emplace(elemento_, false);
-        }
-        return true;
-    }
-
-    template <typename Fechar>
-    bool fechar(Fechar fecharNoDom) {
-        if (!fecharNoDom()) return false;
-        if (--profundidade_ == 1) {
-            dom_.reset();
-            return entregar(elemento_);
-        }
-        return true;
-    }
-
-    bool entregar(const json& valor) {
-        if (valor.is_null()) {
-            lista_.emplace_back();
-            return true;
-        }
-        auto item = lerItem_(valor);
-        if (!item) {
-            erro_ = std::move(item).error();
-            return false;
-        }
-        lista_.push_back(std::move(*item));
-        return true;
-    }
-
-    bool recusarRaiz(std::string_view recebido) {
-        erro_ = Erro(fmt::format("json: esperada uma lista de {}, recebido {}", registro_, recebido));
-        return false;
-    }
-
-    std::string_view registro_;
-    LerItem lerItem_;
-    std::size_t profundidade_ = 0;
-    json elemento_;
-    std::optional<nlohmann::detail::json_sax_dom_parser<json>> dom_;
-    std::vector<T> lista_;
-    std::optional<Erro> erro_;
-};
-
-Resultado<std::vector<bloco::TransacaoHistorico>> decodificarHistorico(std::string_view corpo) {
-    LeitorDeLista<bloco::TransacaoHistorico> leitor("TransacaoHistorico", &lerEntradaHistorico);
-    bool ok = false;
-    try {
-        // strict = false: stop after the first complete value and ignore the rest.
-        ok = json::sax_parse(corpo.begin(), corpo.end(), &leitor, json::input_format_t::json, false);
-    } catch (const std::exception& e) {
-        return vobrix::falha(vobrix::TextoExibivel(std::string("json: ") + e.what()));
-    }
-    auto lista = std::move(leitor).resultado(ok);
-    if (!lista) return std::unexpected(erroExibivel(lista.error()));
-    return lista;
+lj::Esquema objetoDeValores(std::initializer_list<const char*> nomes) {
+    std::vector<std::pair<std::string, lj::Esquema>> membros;
+    for (const char* nome : nomes) membros.emplace_back(nome, lj::Esquema::Valor());
+    return lj::Esquema::Objeto(std::move(membros));
 }
 
+const lj::Esquema& esquemaConta() {
+    static const auto e = objetoDeValores({"endereco", "saldo", "saldo_moeda", "nonce"});
+    return e;
+}
+lj::Esquema esquemaValidador() { return objetoDeValores({"endereco", "stake", "ativo", "blocos_produzidos"}); }
+const lj::Esquema& esquemaValidadores() {
+    static const auto e = lj::Esquema::Objeto({{"validadores", lj::Esquema::Lista(esquemaValidador())}});
+    return e;
+}
+const lj::Esquema& esquemaLider() {
+    static const auto e = lj::Esquema::Objeto({{"proxima_altura", lj::Esquema::Valor()},
+                                               {"lider_atual", lj::Esquema::Valor()},
+                                               {"escala_lideres", lj::Esquema::Lista(lj::Esquema::Valor())}});
+    return e;
+}
+const lj::Esquema& esquemaEstatisticas() {
+    static const auto e = objetoDeValores({"altura", "ultimo_hash", "total_transacoes", "total_stake",
+                                           "validadores_ativos", "peers_conectados", "poh_tick", "poh_hash",
+                                           "taxa_minima", "recompensa_bloco", "subunidades_moeda"});
+    return e;
+}
+const lj::Esquema& esquemaTaxa() {
+    static const auto e = objetoDeValores({"taxa_minima"});
+    return e;
+}
+const lj::Esquema& esquemaInfoRede() {
+    static const auto e = objetoDeValores({"poh_tick", "poh_hash", "bloco_altura"});
+    return e;
+}
+const lj::Esquema& esquemaFundacao() {
+    static const auto e = objetoDeValores({"sucesso", "mensagem", "erro"});
+    return e;
+}
+const lj::Esquema& esquemaEntradaHistorico() {
+    static const auto e = objetoDeValores({"de", "para", "valor", "taxa", "nonce", "assinatura", "bloco_altura",
+                                           "timestamp", "bloco_hash", "confirmada"});
+    return e;
+}
+
+// Parses what `esquema` keeps of the body, then reads the record from it.
 template <typename Decodificador>
-auto decodificar(std::string_view corpo, Decodificador decodificador) -> decltype(decodificador(json{})) {
-    auto documento = lj::Analisar(corpo);
+auto decodificar(std::string_view corpo, const lj::Esquema& esquema, Decodificador decodificador)
+    -> decltype(decodificador(json{})) {
+    auto documento = lj::Analisar(corpo, esquema);
     if (!documento) return std::unexpected(erroExibivel(documento.error()));
     auto registro = decodificador(*documento);
     if (!registro) return std::unexpected(erroExibivel(registro.error()));
     return registro;
 }
 
-// A body decoder built from a record reader: parse the whole body, then read the record.
-template <auto Ler>
-auto peloDom(std::string_view corpo) {
-    return decodificar(corpo, Ler);
+template <auto Ler, auto Esquema>
+auto peloEsquema(std::string_view corpo) {
+    return decodificar(corpo, Esquema(), Ler);
+}
+
+// The history, entry by entry as the body is read: each becomes its compact form before the
+// next one is parsed.
+Resultado<std::vector<EntradaHistorico>> lerHistorico(std::istream& entrada) {
+    std::vector<EntradaHistorico> lista;
+    auto r = lj::LerListaEmFluxo(entrada, esquemaEntradaHistorico(), "TransacaoHistorico",
+                                 [&lista](const json& item) -> Resultado<void> {
+                                     if (lista.size() == kMaximoEntradasHistorico) {
+                                         return vobrix::falha(fmt::format("o histórico tem mais de {} entradas",
+                                                                          kMaximoEntradasHistorico));
+                                     }
+                                     if (item.is_null()) {
+                                         lista.emplace_back();
+                                         return {};
+                                     }
+                                     auto tx = lerEntradaHistorico(item);
+                                     if (!tx) return std::unexpected(std::move(tx).error());
+                                     lista.emplace_back(*tx);
+                                     return {};
+                                 });
+    if (!r) return std::unexpected(erroExibivel(r.error()));
+    return lista;
 }
 
 // The common pattern of the GET queries: one request to the current node, the query's own
 // error for a status other than 200 (the body then left unread), else the decoded body.
 template <typename Decodificador>
-auto consultar(std::string_view caminho, std::string_view formatoStatus, Decodificador decodificador)
+auto consultar(std::string_view caminho, std::string_view formatoStatus, Parar parar, Decodificador decodificador)
     -> decltype(decodificador(std::string_view{})) {
     const std::string url = GetNodeURL() + std::string(caminho);
-    auto resposta = http::Executar({.url = url, .leitura = http::Corpo::SeStatus200});
+    auto resposta = http::Executar({.url = url, .leitura = http::Corpo::SeStatus200, .parar = std::move(parar)});
     if (!resposta) return std::unexpected(std::move(resposta).error());
     if (resposta->status != 200) {
         return vobrix::falha(fmt::format(fmt::runtime(formatoStatus), resposta->status));
@@ -447,55 +390,70 @@ std::string GetNodeURL() {
     return e.url;
 }
 
-Resultado<std::chrono::nanoseconds> TestarConexao(std::string_view endereco) {
+Resultado<std::chrono::nanoseconds> TestarConexao(std::string_view endereco, std::stop_token parar) {
     const std::string url = SanitizarURL(endereco) + "/info";
     const auto inicio = std::chrono::steady_clock::now();
-    auto resposta = http::Executar({.url = url, .leitura = http::Corpo::Nunca});
+    auto resposta = http::Executar({.url = url, .leitura = http::Corpo::Nunca, .parar = std::move(parar)});
     const auto fim = std::chrono::steady_clock::now();
     if (!resposta) return std::unexpected(std::move(resposta).error());
     if (resposta->status != 200) return vobrix::falha(fmt::format("status HTTP: {}", resposta->status));
     return std::chrono::duration_cast<std::chrono::nanoseconds>(fim - inicio);
 }
 
+void EncerrarRequisicoes() { http::EncerrarTodas(); }
+
 // ---- Queries -----------------------------------------------------------------------------
 
-Resultado<InfoConta> ObterConta(std::string_view endereco) {
-    return consultar("/conta/" + std::string(endereco), "erro do servidor: {}", peloDom<lerInfoConta>);
+Resultado<InfoConta> ObterConta(std::string_view endereco, Parar parar) {
+    return consultar("/conta/" + std::string(endereco), "erro do servidor: {}", std::move(parar),
+                     peloEsquema<lerInfoConta, esquemaConta>);
 }
 
-ResultadoTaxa ObterTaxaRede() {
+ResultadoTaxa ObterTaxaRede(Parar parar) {
     const std::string url = GetNodeURL() + "/taxa";
-    auto resposta = http::Executar({.url = url, .leitura = http::Corpo::Sempre});
+    auto resposta = http::Executar({.url = url, .leitura = http::Corpo::Sempre, .parar = std::move(parar)});
     if (!resposta) return ResultadoTaxa{kTaxaPadrao, std::move(resposta).error()};
     // Whatever the status: a node that explains itself in its body is still believed.
-    auto taxa = decodificar(resposta->corpo, lerTaxaMinima);
+    auto taxa = decodificar(resposta->corpo, esquemaTaxa(), lerTaxaMinima);
     if (!taxa || *taxa == 0) return ResultadoTaxa{kTaxaPadrao, std::nullopt};
     return ResultadoTaxa{*taxa, std::nullopt};
 }
 
-Resultado<InfoRede> ObterInfoRede() {
-    return consultar("/info", "erro: {}", peloDom<lerInfoRede>);
+Resultado<InfoRede> ObterInfoRede(Parar parar) {
+    return consultar("/info", "erro: {}", std::move(parar), peloEsquema<lerInfoRede, esquemaInfoRede>);
 }
 
-Resultado<std::vector<bloco::TransacaoHistorico>> ObterHistorico(std::string_view endereco) {
-    return consultar("/historico/" + std::string(endereco), "erro HTTP: {}", decodificarHistorico);
+Resultado<std::vector<EntradaHistorico>> ObterHistorico(std::string_view endereco, Parar parar) {
+    const std::string url = GetNodeURL() + "/historico/" + std::string(endereco);
+    std::optional<Resultado<std::vector<EntradaHistorico>>> historico;
+    auto resposta = http::Executar({.url = url,
+                                    .leitura = http::Corpo::SeStatus200,
+                                    .parar = std::move(parar),
+                                    .lerEmFluxo = [&historico](std::istream& corpo) { historico = lerHistorico(corpo); },
+                                    .tamanhoMaximo = kTamanhoMaximoHistorico});
+    if (!resposta) return std::unexpected(std::move(resposta).error());
+    if (resposta->status != 200) return vobrix::falha(fmt::format("erro HTTP: {}", resposta->status));
+    if (!historico) return DecodificarHistorico("");  // a 200 that carried no body at all
+    return std::move(*historico);
 }
 
-Resultado<EstatisticasRede> ObterEstatisticasRede() {
-    return consultar("/estatisticas", "status HTTP: {}", peloDom<lerEstatisticas>);
+Resultado<EstatisticasRede> ObterEstatisticasRede(Parar parar) {
+    return consultar("/estatisticas", "status HTTP: {}", std::move(parar),
+                     peloEsquema<lerEstatisticas, esquemaEstatisticas>);
 }
 
-Resultado<InfoLider> ObterInfoLider() {
-    return consultar("/pos/lider", "status HTTP: {}", peloDom<lerInfoLider>);
+Resultado<InfoLider> ObterInfoLider(Parar parar) {
+    return consultar("/pos/lider", "status HTTP: {}", std::move(parar), peloEsquema<lerInfoLider, esquemaLider>);
 }
 
-Resultado<std::vector<InfoValidador>> ObterListaValidadores() {
-    return consultar("/pos/validadores", "status HTTP: {}", peloDom<lerRespostaValidadores>);
+Resultado<std::vector<InfoValidador>> ObterListaValidadores(Parar parar) {
+    return consultar("/pos/validadores", "status HTTP: {}", std::move(parar),
+                     peloEsquema<lerRespostaValidadores, esquemaValidadores>);
 }
 
 // ---- Requests that change something ------------------------------------------------------
 
-Resultado<void> EnviarTransacaoObjeto(bloco::Transacao tx) {
+Resultado<void> EnviarTransacaoObjeto(bloco::Transacao tx, Parar parar) {
     const std::string no = GetNodeURL();
     std::string corpo;
     try {
@@ -509,7 +467,8 @@ Resultado<void> EnviarTransacaoObjeto(bloco::Transacao tx) {
                                     .post = true,
                                     .corpoJson = corpo,
                                     .leitura = http::Corpo::SeNaoStatus200,
-                                    .aceitarCorpoParcial = true});
+                                    .aceitarCorpoParcial = true,
+                                    .parar = std::move(parar)});
     if (!resposta) {
         Erro causa = std::move(resposta).error();
         return vobrix::falha(
@@ -522,7 +481,7 @@ Resultado<void> EnviarTransacaoObjeto(bloco::Transacao tx) {
     return vobrix::falha(fmt::format("rejeitada pelo nó: {}", motivo));
 }
 
-ResultadoFundacao ReivindicarFundacao(std::string_view endereco) {
+ResultadoFundacao ReivindicarFundacao(std::string_view endereco, Parar parar) {
     const std::string no = GetNodeURL();
     std::string corpo;
     try {
@@ -534,10 +493,11 @@ ResultadoFundacao ReivindicarFundacao(std::string_view endereco) {
     auto resposta = http::Executar({.url = no + "/fundacao/reivindicar",
                                     .post = true,
                                     .corpoJson = corpo,
-                                    .leitura = http::Corpo::Sempre});
+                                    .leitura = http::Corpo::Sempre,
+                                    .parar = std::move(parar)});
     if (!resposta) return ResultadoFundacao{false, "", std::move(resposta).error()};
 
-    auto f = decodificar(resposta->corpo, lerRespostaFundacao);
+    auto f = decodificar(resposta->corpo, esquemaFundacao(), lerRespostaFundacao);
     if (!f) return ResultadoFundacao{false, "", std::move(f).error()};
     if (resposta->status == 200) return ResultadoFundacao{f->Sucesso, f->Mensagem, std::nullopt};
     return ResultadoFundacao{false, f->Erro, Erro(f->Erro)};
@@ -546,11 +506,42 @@ ResultadoFundacao ReivindicarFundacao(std::string_view endereco) {
 // ---- Decoders ----------------------------------------------------------------------------
 
 Resultado<InfoConta> DecodificarInfoConta(std::string_view corpo) {
-    return decodificar(corpo, lerInfoConta);
+    return decodificar(corpo, esquemaConta(), lerInfoConta);
 }
 
-Resultado<std::vector<bloco::TransacaoHistorico>> DecodificarHistorico(std::string_view corpo) {
-    return decodificarHistorico(corpo);
+Resultado<std::vector<EntradaHistorico>> DecodificarHistorico(std::string_view corpo) {
+    std::ispanstream entrada(std::span<const char>(corpo.data(), corpo.size()));
+    return lerHistorico(entrada);
+}
+
+// ---- History entries ---------------------------------------------------------------------
+
+EntradaHistorico::EntradaHistorico(const bloco::TransacaoHistorico& tx)
+    : Valor(tx.Valor),
+      Taxa(tx.Taxa),
+      Nonce(tx.Nonce),
+      BlocoAltura(tx.BlocoAltura),
+      Timestamp(tx.Timestamp),
+      Confirmada(tx.Confirmada) {
+    const std::string_view partes[] = {tx.De, tx.Para, tx.Assinatura, tx.BlocoHash};
+    std::size_t total = 0;
+    for (auto p : partes) total += p.size();
+    textos_.reserve(total);
+    for (std::size_t i = 0; i < fins_.size(); ++i) {
+        textos_ += partes[i];
+        fins_[i] = static_cast<std::uint32_t>(textos_.size());
+    }
+}
+
+std::string_view EntradaHistorico::texto(std::size_t i) const {
+    const std::uint32_t inicio = i == 0 ? 0 : fins_[i - 1];
+    return std::string_view(textos_).substr(inicio, fins_[i] - inicio);
+}
+
+bloco::TransacaoHistorico EntradaHistorico::Completa() const {
+    return bloco::TransacaoHistorico{std::string(De()), std::string(Para()), Valor, Taxa, Nonce,
+                                     std::string(Assinatura()), BlocoAltura, Timestamp, std::string(BlocoHash()),
+                                     Confirmada};
 }
 
 }  // namespace network

@@ -10,10 +10,12 @@
 // Every call blocks its caller until the exchange ends. Nothing here is cached, retried or
 // logged; failures come back as values (an Erro) and the screens decide what to show.
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,11 @@ inline constexpr std::uint64_t kTaxaPadrao = 10000;
 
 // Largest reply body read from a node; a longer one fails the request.
 inline constexpr std::size_t kTamanhoMaximoResposta = 16u * 1024u * 1024u;
+
+// A history is read entry by entry while it arrives, so it has bounds of its own: at most a
+// million entries, and the body at most 512 MiB.
+inline constexpr std::size_t kMaximoEntradasHistorico = 1'000'000;
+inline constexpr std::size_t kTamanhoMaximoHistorico = 512u * 1024u * 1024u;
 
 // ---- Records of the node's replies -------------------------------------------------------
 
@@ -73,6 +80,40 @@ struct EstatisticasRede {
     friend bool operator==(const EstatisticasRede&, const EstatisticasRede&) = default;
 };
 
+// One entry of an account's history as ObterHistorico keeps it: the numbers as fields, the
+// four texts (already made safe to show, see TextoExibivel) in one buffer behind accessors,
+// so that a long history costs one allocation per entry. A history screen iterates the
+// vector it gets and reads each entry's fields and texts directly.
+class EntradaHistorico {
+public:
+    EntradaHistorico() = default;
+    explicit EntradaHistorico(const bloco::TransacaoHistorico& tx);
+
+    std::uint64_t Valor = 0;  // tovrel
+    std::uint64_t Taxa = 0;   // tovrel
+    std::uint64_t Nonce = 0;
+    std::uint64_t BlocoAltura = 0;
+    std::int64_t Timestamp = 0;
+    bool Confirmada = false;
+
+    [[nodiscard]] std::string_view De() const { return texto(0); }
+    [[nodiscard]] std::string_view Para() const { return texto(1); }
+    [[nodiscard]] std::string_view Assinatura() const { return texto(2); }
+    [[nodiscard]] std::string_view BlocoHash() const { return texto(3); }
+
+    // The full record, for code that wants one.
+    [[nodiscard]] bloco::TransacaoHistorico Completa() const;
+
+    friend bool operator==(const EntradaHistorico&, const EntradaHistorico&) = default;
+    friend bool operator==(const EntradaHistorico& a, const bloco::TransacaoHistorico& b) { return a.Completa() == b; }
+
+private:
+    [[nodiscard]] std::string_view texto(std::size_t i) const;
+
+    std::string textos_;                  // De, Para, Assinatura and BlocoHash, one after another
+    std::array<std::uint32_t, 4> fins_{};  // where each of them ends in textos_
+};
+
 // What ObterInfoRede hands back: the proof-of-history tick as decimal text, its hash and the
 // block height.
 struct InfoRede {
@@ -112,22 +153,38 @@ void SetNodeURL(std::string_view texto);
 [[nodiscard]] std::string GetNodeURL();
 
 // Sends GET <address>/info to the (normalised) candidate address and times it up to the
-// arrival of the reply's headers. Fails with the transport error or "status HTTP: %d". Does
-// not touch the current node address.
-[[nodiscard]] vobrix::Resultado<std::chrono::nanoseconds> TestarConexao(std::string_view endereco);
+// arrival of the reply's headers (the body is never waited for). Fails with the transport
+// error or "status HTTP: %d". Does not touch the current node address.
+[[nodiscard]] vobrix::Resultado<std::chrono::nanoseconds> TestarConexao(std::string_view endereco,
+                                                                       std::stop_token parar = {});
+
+// Cancels every request in flight and every later one (they fail at once with "requisição
+// cancelada"): called when the program ends, so that nothing waits on a silent node.
+void EncerrarRequisicoes();
 
 // ---- Queries -----------------------------------------------------------------------------
 // Each fails with the transport error, its status error (a status other than 200) or the
-// decoding error; nothing partly decoded is ever returned.
+// decoding error; nothing partly decoded is ever returned. A request whose `parar` is
+// triggered stops at once and fails with "requisição cancelada".
+//
+// Replies are decoded without building what the record does not use, so memory stays near
+// the reply's size; lists inside a record hold at most 100,000 items. "/info" must name
+// "poh_tick", "poh_hash" and "bloco_altura" (null counts as zero): an object without them is
+// not a node's status.
 
-[[nodiscard]] vobrix::Resultado<InfoConta> ObterConta(std::string_view endereco);     // "erro do servidor: %d"
-[[nodiscard]] ResultadoTaxa ObterTaxaRede();
-[[nodiscard]] vobrix::Resultado<InfoRede> ObterInfoRede();                            // "erro: %d"
-[[nodiscard]] vobrix::Resultado<std::vector<bloco::TransacaoHistorico>> ObterHistorico(
-    std::string_view endereco);                                                       // "erro HTTP: %d"
-[[nodiscard]] vobrix::Resultado<EstatisticasRede> ObterEstatisticasRede();            // "status HTTP: %d"
-[[nodiscard]] vobrix::Resultado<InfoLider> ObterInfoLider();                          // "status HTTP: %d"
-[[nodiscard]] vobrix::Resultado<std::vector<InfoValidador>> ObterListaValidadores();  // "status HTTP: %d"
+using Parar = std::stop_token;
+
+[[nodiscard]] vobrix::Resultado<InfoConta> ObterConta(std::string_view endereco, Parar parar = {});  // "erro do servidor: %d"
+[[nodiscard]] ResultadoTaxa ObterTaxaRede(Parar parar = {});
+[[nodiscard]] vobrix::Resultado<InfoRede> ObterInfoRede(Parar parar = {});  // "erro: %d"
+// The entries in the node's order, read one by one while the reply arrives: at most
+// kMaximoEntradasHistorico of them ("o histórico tem mais de 1000000 entradas") and
+// kTamanhoMaximoHistorico of reply. "erro HTTP: %d".
+[[nodiscard]] vobrix::Resultado<std::vector<EntradaHistorico>> ObterHistorico(std::string_view endereco,
+                                                                            Parar parar = {});
+[[nodiscard]] vobrix::Resultado<EstatisticasRede> ObterEstatisticasRede(Parar parar = {});    // "status HTTP: %d"
+[[nodiscard]] vobrix::Resultado<InfoLider> ObterInfoLider(Parar parar = {});                  // "status HTTP: %d"
+[[nodiscard]] vobrix::Resultado<std::vector<InfoValidador>> ObterListaValidadores(Parar parar = {});  // "status HTTP: %d"
 
 // ---- Requests that change something ------------------------------------------------------
 
@@ -135,16 +192,15 @@ void SetNodeURL(std::string_view texto);
 // Errors: "erro ao serializar transação: …", "erro de conexão com o nó (<address>): …" (both
 // keep their cause) and "rejeitada pelo nó: <reason>", where the reason is the node's trimmed
 // reply or "HTTP <code> <phrase>" when it sent none.
-[[nodiscard]] vobrix::Resultado<void> EnviarTransacaoObjeto(bloco::Transacao tx);
+[[nodiscard]] vobrix::Resultado<void> EnviarTransacaoObjeto(bloco::Transacao tx, Parar parar = {});
 
 // Posts {"endereco": <address>} to "/fundacao/reivindicar". No retry.
-[[nodiscard]] ResultadoFundacao ReivindicarFundacao(std::string_view endereco);
+[[nodiscard]] ResultadoFundacao ReivindicarFundacao(std::string_view endereco, Parar parar = {});
 
 // ---- Decoders (exposed for tests and benchmarks) -----------------------------------------
 // Decode a reply body under the common rules of comum/json_leitura.h.
 
 [[nodiscard]] vobrix::Resultado<InfoConta> DecodificarInfoConta(std::string_view corpo);
-[[nodiscard]] vobrix::Resultado<std::vector<bloco::TransacaoHistorico>> DecodificarHistorico(
-    std::string_view corpo);
+[[nodiscard]] vobrix::Resultado<std::vector<EntradaHistorico>> DecodificarHistorico(std::string_view corpo);
 
 }  // namespace network

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <mutex>
+#include <streambuf>
 #include <vector>
 
 #include <curl/curl.h>
@@ -15,6 +16,24 @@ namespace {
 constexpr long kLimiteTempoMs = 5000;
 constexpr long kMaximoRedirecionamentos = 10;
 constexpr std::size_t kMaximoHandlesOciosos = 8;
+// How long one wait for the network may last before the loop looks again; cancellation and
+// libcurl's own time limit wake it earlier.
+constexpr int kEsperaMaximaMs = 1000;
+constexpr std::string_view kTextoCancelada = "requisição cancelada";
+
+// Cancels everything at the end of the process. Never destroyed: a request on a thread that
+// outlives main must still find it.
+std::stop_source& encerramento() {
+    static std::stop_source* const fonte = new std::stop_source();
+    return *fonte;
+}
+
+// An easy handle and the multi handle that drives it. The multi handle holds the connection
+// cache, so the two stay together for as long as they are kept.
+struct Par {
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+};
 
 class ClienteHttp {
 public:
@@ -31,39 +50,48 @@ public:
     }
     ClienteHttp(const ClienteHttp&) = delete;
     ClienteHttp& operator=(const ClienteHttp&) = delete;
-    // Never destroyed (see Instancia), so no destructor: a request still running on a
+    // Never destroyed (see instancia), so no destructor: a request still running on a
     // detached thread at exit must not find its share object gone.
 
-    // A handle for one request; it comes with the connections it kept from earlier ones.
-    CURL* tomar() {
+    // Handles for one request; they come with the connections they kept from earlier ones.
+    Par tomar() {
         {
             std::lock_guard trava(mutexOciosos_);
             if (!ociosos_.empty()) {
-                CURL* h = ociosos_.back();
+                Par p = ociosos_.back();
                 ociosos_.pop_back();
-                return h;
+                return p;
             }
         }
-        return curl_easy_init();
+        Par p{curl_easy_init(), curl_multi_init()};
+        if (p.easy == nullptr || p.multi == nullptr) {
+            liberar(p);
+            return {};
+        }
+        return p;
     }
 
-    void devolver(CURL* h) {
+    void devolver(Par p) {
         // Reset drops every option (and with them the pointers into the finished request's
-        // stack) but keeps the handle's live connections, which is the point of keeping it.
-        curl_easy_reset(h);
+        // stack) but keeps the live connections, which is the point of keeping the pair.
+        curl_easy_reset(p.easy);
         {
             std::lock_guard trava(mutexOciosos_);
             if (ociosos_.size() < kMaximoHandlesOciosos) {
-                ociosos_.push_back(h);
+                ociosos_.push_back(p);
                 return;
             }
         }
-        curl_easy_cleanup(h);
+        liberar(p);
     }
 
     [[nodiscard]] CURLSH* share() const noexcept { return share_; }
 
 private:
+    static void liberar(Par p) {
+        if (p.easy != nullptr) curl_easy_cleanup(p.easy);
+        if (p.multi != nullptr) curl_multi_cleanup(p.multi);
+    }
     static void bloquear(CURL*, curl_lock_data dado, curl_lock_access, void* usuario) {
         static_cast<ClienteHttp*>(usuario)->travas_.at(static_cast<std::size_t>(dado)).lock();
     }
@@ -74,7 +102,7 @@ private:
     CURLSH* share_ = nullptr;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> travas_;
     std::mutex mutexOciosos_;
-    std::vector<CURL*> ociosos_;
+    std::vector<Par> ociosos_;
 };
 
 ClienteHttp& instancia() {
@@ -86,7 +114,9 @@ ClienteHttp& instancia() {
 struct Coletor {
     CURL* handle = nullptr;
     Corpo leitura = Corpo::Sempre;
-    std::string corpo;
+    std::size_t limite = kTamanhoMaximoResposta;
+    std::string corpo;          // what arrived and was not yet taken (all of it, unless streamed)
+    std::size_t recebidos = 0;  // body bytes received in all
     bool decidido = false;
     bool lendo = false;
     bool interrompido = false;  // stopped on purpose: the body was not wanted
@@ -140,11 +170,12 @@ std::size_t receber(char* dados, std::size_t, std::size_t n, void* usuario) {
         c.interrompido = true;
         return CURL_WRITEFUNC_ERROR;
     }
-    if (n > kTamanhoMaximoResposta - c.corpo.size()) {
+    if (n > c.limite - c.recebidos) {
         c.excedeu = true;
         return CURL_WRITEFUNC_ERROR;
     }
     c.corpo.append(dados, n);
+    c.recebidos += n;
     return n;
 }
 
@@ -157,16 +188,113 @@ std::string textoErroCurl(CURLcode codigo, const char* buffer) {
     return texto;
 }
 
+// One transfer driven step by step, so that whoever drives it can stop at any point: when
+// the status is known, when more body has arrived, when the request is cancelled.
+class Transferencia {
+public:
+    Transferencia(CURLM* multi, std::stop_token parar)
+        : multi_(multi),
+          parar_(std::move(parar)),
+          encerrar_(encerramento().get_token()),
+          // A cancellation wakes the wait at once; wakeup is safe from any thread.
+          acordarAoParar_(parar_, Acordar{multi}),
+          acordarAoEncerrar_(encerrar_, Acordar{multi}) {}
+
+    // Runs until `pronto()` holds (true) or the transfer is over (false).
+    template <typename Pronto>
+    bool rodarAte(Pronto pronto) {
+        while (!pronto()) {
+            if (terminou_) return false;
+            if (parar_.stop_requested() || encerrar_.stop_requested()) {
+                cancelada_ = true;
+                terminou_ = true;
+                return false;
+            }
+            int rodando = 0;
+            if (curl_multi_perform(multi_, &rodando) != CURLM_OK) {
+                terminou_ = true;
+                codigo_ = CURLE_FAILED_INIT;
+                return pronto();
+            }
+            if (rodando == 0) {
+                terminou_ = true;
+                int restantes = 0;
+                while (CURLMsg* msg = curl_multi_info_read(multi_, &restantes)) {
+                    if (msg->msg == CURLMSG_DONE) codigo_ = msg->data.result;
+                }
+                return pronto();
+            }
+            if (!pronto()) curl_multi_poll(multi_, nullptr, 0, kEsperaMaximaMs, nullptr);
+        }
+        return true;
+    }
+
+    [[nodiscard]] bool terminou() const { return terminou_; }
+    [[nodiscard]] bool cancelada() const { return cancelada_; }
+    [[nodiscard]] CURLcode codigo() const { return codigo_; }
+    // Over without having completed: failed, or cancelled.
+    [[nodiscard]] bool falhou() const { return terminou_ && (cancelada_ || codigo_ != CURLE_OK); }
+
+private:
+    struct Acordar {
+        CURLM* multi;
+        void operator()() const noexcept { curl_multi_wakeup(multi); }
+    };
+
+    CURLM* multi_;
+    std::stop_token parar_;
+    std::stop_token encerrar_;
+    std::stop_callback<Acordar> acordarAoParar_;
+    std::stop_callback<Acordar> acordarAoEncerrar_;
+    bool terminou_ = false;
+    bool cancelada_ = false;
+    CURLcode codigo_ = CURLE_OK;
+};
+
+// The body as a stream that a reader pulls while it arrives: each time the reader runs out,
+// the transfer runs until more has come.
+class FluxoCorpo final : public std::streambuf {
+public:
+    FluxoCorpo(Transferencia& transferencia, Coletor& coletor) : transferencia_(transferencia), coletor_(coletor) {}
+
+    // The transfer ended badly while the reader still wanted more.
+    [[nodiscard]] bool falhou() const { return falhou_; }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        atual_.clear();
+        transferencia_.rodarAte([this] { return !coletor_.corpo.empty(); });
+        if (coletor_.corpo.empty()) {
+            falhou_ = transferencia_.falhou();
+            return traits_type::eof();
+        }
+        atual_.swap(coletor_.corpo);
+        setg(atual_.data(), atual_.data(), atual_.data() + atual_.size());
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    Transferencia& transferencia_;
+    Coletor& coletor_;
+    std::string atual_;
+    bool falhou_ = false;
+};
+
 }  // namespace
 
 vobrix::Resultado<Resposta> Executar(const Requisicao& req) {
+    if (req.parar.stop_requested() || encerramento().stop_requested()) return vobrix::falha(std::string(kTextoCancelada));
+
     ClienteHttp& cliente = instancia();
-    CURL* h = cliente.tomar();
-    if (h == nullptr) return vobrix::falha("cliente HTTP indisponível: falha ao criar a requisição");
+    const Par par = cliente.tomar();
+    if (par.easy == nullptr) return vobrix::falha("cliente HTTP indisponível: falha ao criar a requisição");
+    CURL* h = par.easy;
 
     Coletor coletor;
     coletor.handle = h;
     coletor.leitura = req.leitura;
+    if (req.tamanhoMaximo != 0) coletor.limite = req.tamanhoMaximo;
     std::array<char, CURL_ERROR_SIZE> erroCurl{};
     const std::string url(req.url);
 
@@ -198,21 +326,51 @@ vobrix::Resultado<Resposta> Executar(const Requisicao& req) {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
 
-    const CURLcode rc = curl_easy_perform(h);
+    bool emFluxo = false;
+    bool fluxoFalhou = false;
+    bool cancelada = false;
+    CURLcode rc = CURLE_OK;
+    curl_multi_add_handle(par.multi, h);
+    {
+        Transferencia transferencia(par.multi, req.parar);
+        transferencia.rodarAte([&] { return coletor.decidido; });
+        if (req.lerEmFluxo && coletor.decidido && coletor.lendo) {
+            emFluxo = true;
+            FluxoCorpo fluxo(transferencia, coletor);
+            std::istream entrada(&fluxo);
+            req.lerEmFluxo(entrada);
+            fluxoFalhou = fluxo.falhou();
+        } else {
+            transferencia.rodarAte([] { return false; });
+        }
+        cancelada = transferencia.cancelada();
+        rc = transferencia.codigo();
+    }
+    // A transfer the reader left unfinished is dropped here with its connection.
+    curl_multi_remove_handle(par.multi, h);
+
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     const std::string erroTexto = rc == CURLE_OK ? std::string() : textoErroCurl(rc, erroCurl.data());
-
-    cliente.devolver(h);
+    cliente.devolver(par);
     curl_slist_free_all(cabecalhos);
 
+    const auto excedeu = [&] {
+        return vobrix::falha(
+            fmt::format("resposta do nó maior que o limite de {} MiB", coletor.limite / (1024 * 1024)));
+    };
+    if (cancelada) return vobrix::falha(std::string(kTextoCancelada));
+    if (emFluxo) {
+        if (!fluxoFalhou) return Resposta{status, {}};
+        if (coletor.excedeu) return excedeu();
+        return vobrix::falha(erroTexto);
+    }
     if (rc == CURLE_OK || coletor.interrompido) return Resposta{status, std::move(coletor.corpo)};
     if (coletor.lendo && req.aceitarCorpoParcial) return Resposta{status, std::move(coletor.corpo)};
-    if (coletor.excedeu) {
-        return vobrix::falha(
-            fmt::format("resposta do nó maior que o limite de {} MiB", kTamanhoMaximoResposta / (1024 * 1024)));
-    }
+    if (coletor.excedeu) return excedeu();
     return vobrix::falha(erroTexto);
 }
+
+void EncerrarTodas() { encerramento().request_stop(); }
 
 }  // namespace network::http

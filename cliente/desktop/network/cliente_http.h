@@ -6,7 +6,14 @@
 // sessions are shared between all handles through one share object with locks. The
 // connection cache itself is deliberately not put in the share object: libcurl of this
 // generation does not support sharing connections between concurrently running threads.
+//
+// Each handle is driven through a multi handle of its own, so that a request can be woken
+// and abandoned the moment it is cancelled instead of at libcurl's next progress tick.
 
+#include <cstddef>
+#include <functional>
+#include <istream>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -32,6 +39,13 @@ struct Requisicao {
     // When reading a body that is cut short (time-out, size cap), keep what arrived instead
     // of failing the request. Only meaningful once the reply's headers have arrived.
     bool aceitarCorpoParcial = false;
+    // Cancels the request (so does EncerrarTodas).
+    std::stop_token parar = {};
+    // When set, a body that is read is handed to it as a stream while it arrives instead of
+    // being collected: it reads what it needs (a reply may be larger than the usual cap, up to
+    // `tamanhoMaximo`) and the transfer stops when it returns. Resposta::corpo stays empty.
+    std::function<void(std::istream&)> lerEmFluxo = {};
+    std::size_t tamanhoMaximo = 0;  // 0: the usual cap, kTamanhoMaximoResposta
 };
 
 struct Resposta {
@@ -40,7 +54,11 @@ struct Resposta {
 };
 
 // Performs one exchange. Fails only when no reply came (transport errors in libcurl's own
-// words) or when a body being read grew past kTamanhoMaximoResposta. Thread-safe.
+// words), when a body being read grew past its cap, when the transfer failed while a stream
+// reader was still reading, or when the request was cancelled. Thread-safe.
 [[nodiscard]] vobrix::Resultado<Resposta> Executar(const Requisicao& requisicao);
+
+// Cancels every request in flight and every later one: for the end of the process.
+void EncerrarTodas();
 
 }  // namespace network::http

@@ -76,14 +76,14 @@ QFont fonte(EstiloFonte estilo, int pixels) {
 
 }  // namespace
 
-std::vector<LinhaHistorico> PrepararLinhasHistorico(const std::vector<bloco::TransacaoHistorico>& entradas,
+std::vector<LinhaHistorico> PrepararLinhasHistorico(const std::vector<network::EntradaHistorico>& entradas,
                                                     std::string_view enderecoProprio) {
     std::vector<LinhaHistorico> linhas;
     linhas.reserve(entradas.size());
-    for (const bloco::TransacaoHistorico& e : entradas) {
-        const std::string& contraparte = e.De == enderecoProprio ? e.Para : e.De;
+    for (const network::EntradaHistorico& e : entradas) {
+        const std::string_view contraparte = e.De() == enderecoProprio ? e.Para() : e.De();
         linhas.push_back({
-            .recebida = e.Para == enderecoProprio,
+            .recebida = e.Para() == enderecoProprio,
             .contraparte = QString::fromStdString(vobrix::texto::Encurtar(contraparte, 16, 8, 8)),
             .valor = e.Valor,
             .taxa = e.Taxa,

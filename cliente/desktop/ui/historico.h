@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bloco/bloco.h"
+#include "network/api_cliente.h"
 
 namespace ui {
 
@@ -36,7 +36,7 @@ struct LinhaHistorico {
 
 // The node's entries as rows, in the node's order. Any thread.
 [[nodiscard]] std::vector<LinhaHistorico> PrepararLinhasHistorico(
-    const std::vector<bloco::TransacaoHistorico>& entradas, std::string_view enderecoProprio);
+    const std::vector<network::EntradaHistorico>& entradas, std::string_view enderecoProprio);
 
 class ModeloHistorico final : public QAbstractListModel {
     Q_OBJECT
