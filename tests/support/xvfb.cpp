@@ -4,6 +4,11 @@
 #include <QStandardPaths>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
 
 namespace teste {
 
@@ -61,6 +66,35 @@ Xvfb::Saida Xvfb::executar(const QString& programa, const QStringList& argumento
         return {};
     }
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput()};
+}
+
+bool Xvfb::PedirParaFechar(quint32 janela) const {
+    int tela = 0;
+    xcb_connection_t* c = xcb_connect(display_.toLatin1().constData(), &tela);
+    if (xcb_connection_has_error(c) != 0) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const auto atomo = [c](const char* nome) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(nome)), nome), nullptr);
+        const xcb_atom_t a = r != nullptr ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    };
+    xcb_client_message_event_t evento{};
+    evento.response_type = XCB_CLIENT_MESSAGE;
+    evento.format = 32;
+    evento.window = janela;
+    evento.type = atomo("WM_PROTOCOLS");
+    evento.data.data32[0] = atomo("WM_DELETE_WINDOW");
+    evento.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_generic_error_t* erro = xcb_request_check(
+        c, xcb_send_event_checked(c, 0, janela, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&evento)));
+    const bool ok = erro == nullptr && evento.type != XCB_ATOM_NONE && evento.data.data32[0] != XCB_ATOM_NONE;
+    std::free(erro);
+    xcb_disconnect(c);
+    return ok;
 }
 
 }  // namespace teste

@@ -32,6 +32,10 @@ public:
     // Runs an X client against this server and waits (10 s at most) for it to end.
     [[nodiscard]] Saida executar(const QString& programa, const QStringList& argumentos) const;
 
+    // Sends window `janela` what a window manager sends when the user closes it
+    // (WM_DELETE_WINDOW). False when it could not be sent.
+    [[nodiscard]] bool PedirParaFechar(quint32 janela) const;
+
 private:
     QProcess processo_;
     QString display_;

@@ -239,6 +239,21 @@ TEST_F(DashboardTeste, SoUmPollDepoisDeVariasAberturas) {
     EXPECT_TRUE(apoio::EsperarAte([] { return ui::PollsAtivos() == 0; }));
 }
 
+TEST_F(DashboardTeste, OPollParaNaHoraComUmNoQueNuncaResponde) {
+    teste::NoFalso no;
+    no.Pendurar("GET", "/conta/*");
+    no.Pendurar("GET", "/info");
+    network::SetNodeURL(no.URL());
+    abrir();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return !no.Recebidas().empty(); }));
+    ASSERT_EQ(ui::PollsAtivos(), 1);
+
+    janela.setCentralWidget(new QWidget);
+
+    // Its request is cancelled with the frame: no waiting out the node's time limit (twice).
+    EXPECT_TRUE(apoio::EsperarAte([] { return ui::PollsAtivos() == 0; }, 500ms));
+}
+
 TEST_F(DashboardTeste, RespostaQueChegaDepoisDaTrocaDeTelaEDescartada) {
     // The poll's reply is handed over while the frame lives, and the frame is gone before the
     // UI thread gets to it: only the guard stands between the reply and a deleted frame (the

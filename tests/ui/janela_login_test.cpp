@@ -17,6 +17,7 @@
 
 #include "devnode_processo.h"
 #include "network/api_cliente.h"
+#include "no_falso.h"
 #include "wallet/storage.h"
 #include "xvfb.h"
 
@@ -101,6 +102,77 @@ TEST(JanelaRealLogin, TypingThePasswordAndEnterOpensTheWallet) {
 
     carteira.terminate();
     EXPECT_TRUE(carteira.waitForFinished(10000));
+}
+
+// Closing the window ends the program at once, even while the node it asks never answers:
+// nothing on the way out waits for a request.
+TEST(JanelaRealLogin, ClosingTheWindowEndsTheProgramAtOnceWhileTheNodeNeverAnswers) {
+    const teste::Xvfb x;
+    ASSERT_FALSE(x.display().isEmpty()) << "Xvfb could not be started (scripts/install-deps installs it)";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool is missing (scripts/install-deps installs it)";
+
+    // Takes every request and never answers.
+    teste::NoFalso no;
+    no.Pendurar("GET", "/conta/*");
+    no.Pendurar("GET", "/info");
+
+    QTemporaryDir perfil;
+    const QString config = perfil.path() + QStringLiteral("/config");
+    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/moeda_wallet")));
+    ASSERT_TRUE(wallet::SalvarCarteira((config + QStringLiteral("/moeda_wallet/carteira_0279be.dat")).toStdString(),
+                                       kChave, "senha123"));
+    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/io.vobrix.wallet")));
+    {
+        QFile preferencias(config + QStringLiteral("/io.vobrix.wallet/preferencias.conf"));
+        ASSERT_TRUE(preferencias.open(QIODevice::WriteOnly));
+        preferencias.write("[General]\nrpc_url=" + QByteArray::fromStdString(no.URL()) + "\n");
+    }
+
+    QProcess carteira;
+    QProcessEnvironment ambiente = x.ambientePrograma(perfil.path(), config);
+    ambiente.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.widgets.painting=true"));
+    carteira.setProcessEnvironment(ambiente);
+    carteira.setWorkingDirectory(perfil.path());
+    const QString registroPintura = perfil.path() + QStringLiteral("/pintura.log");
+    carteira.setStandardErrorFile(registroPintura);
+    carteira.start(QStringLiteral(VOBRIX_WALLET_BIN), {});
+    ASSERT_TRUE(carteira.waitForStarted(5000));
+
+    QString janela;
+    const auto fim = std::chrono::steady_clock::now() + 60s;
+    const auto pintou = [&] {
+        QFile registro(registroPintura);
+        return registro.open(QIODevice::ReadOnly) && registro.readAll().contains("Painting and flushing dirty top level");
+    };
+    while ((janela.isEmpty() || !pintou()) && std::chrono::steady_clock::now() < fim &&
+           carteira.state() == QProcess::Running) {
+        const auto [codigo, saida] = x.executar(
+            QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                        QStringLiteral("Vobrix Desktop Wallet")});
+        if (codigo == 0) janela = QString::fromUtf8(saida).split(u'\n').value(0).trimmed();
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(!janela.isEmpty() && pintou()) << "the window never showed";
+    ASSERT_EQ(x.executar(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), janela}).codigo, 0);
+    ASSERT_EQ(x.executar(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                                     QStringLiteral("30"), QStringLiteral("senha123")})
+                  .codigo,
+              0);
+    ASSERT_EQ(x.executar(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")}).codigo, 0);
+    while (no.Recebidas().empty() && std::chrono::steady_clock::now() < fim) QThread::msleep(20);
+    ASSERT_FALSE(no.Recebidas().empty()) << "the dashboard never asked the node";
+
+    ASSERT_TRUE(x.PedirParaFechar(janela.toUInt()));
+    // A generous bound that still tells a prompt exit from one that waits out the node's time
+    // limit on a pending request.
+    EXPECT_TRUE(carteira.waitForFinished(3000)) << "the program lingered after its window closed";
+    EXPECT_EQ(carteira.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(carteira.exitCode(), 0);
+    if (carteira.state() != QProcess::NotRunning) {
+        carteira.kill();
+        carteira.waitForFinished();
+    }
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <dbus/dbus.h>
-#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -148,36 +147,6 @@ public:
 private:
     QProcess processo_;
 };
-
-// What a window manager sends when the user closes a window: WM_DELETE_WINDOW.
-bool PedirParaFechar(const QString& display, quint32 janela) {
-    int tela = 0;
-    xcb_connection_t* c = xcb_connect(display.toLatin1().constData(), &tela);
-    if (xcb_connection_has_error(c) != 0) {
-        xcb_disconnect(c);
-        return false;
-    }
-    const auto atomo = [c](const char* nome) {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(nome)), nome), nullptr);
-        const xcb_atom_t a = r != nullptr ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    };
-    xcb_client_message_event_t evento{};
-    evento.response_type = XCB_CLIENT_MESSAGE;
-    evento.format = 32;
-    evento.window = janela;
-    evento.type = atomo("WM_PROTOCOLS");
-    evento.data.data32[0] = atomo("WM_DELETE_WINDOW");
-    evento.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_generic_error_t* erro = xcb_request_check(
-        c, xcb_send_event_checked(c, 0, janela, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&evento)));
-    const bool ok = erro == nullptr && evento.type != XCB_ATOM_NONE && evento.data.data32[0] != XCB_ATOM_NONE;
-    std::free(erro);
-    xcb_disconnect(c);
-    return ok;
-}
 
 // --- Reading the screen ---------------------------------------------------------------------
 
@@ -507,7 +476,7 @@ TEST_F(JanelaPontaAPonta, CreateReadingTheWordsPassTheQuizSeeTheGiftThenReopenAn
         })) << descrever(l);
 
         // The user closes the window: the program ends, cleanly.
-        ASSERT_TRUE(PedirParaFechar(xvfb_.display(), janelaX()));
+        ASSERT_TRUE(xvfb_.PedirParaFechar(janelaX()));
         EXPECT_TRUE(programa.terminou(kLimite)) << "the program did not end cleanly when its window was closed";
     }
 
@@ -551,7 +520,7 @@ TEST_F(JanelaPontaAPonta, CreateReadingTheWordsPassTheQuizSeeTheGiftThenReopenAn
         EXPECT_TRUE(verSaldo(leitor, programa, l, QStringLiteral("1000.0000 VBX"))) << descrever(l);
         EXPECT_EQ(no.saida().count(QStringLiteral("/fundacao/reivindicar")), 1) << "an unlock never claims";
 
-        ASSERT_TRUE(PedirParaFechar(xvfb_.display(), janelaX()));
+        ASSERT_TRUE(xvfb_.PedirParaFechar(janelaX()));
         EXPECT_TRUE(programa.terminou(kLimite)) << "the program did not end cleanly when its window was closed";
     }
 }

@@ -33,6 +33,10 @@ void PrepararAplicacao(QApplication& app) {
     fonte.setPixelSize(13);
     QApplication::setFont(fonte);
 
+    // What is still asking a node when the window closes is abandoned, so that the pool and
+    // the status poll, which the process waits for on its way out, end at once.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { network::EncerrarRequisicoes(); });
+
     const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
     QLocale::setDefault(brasil);
     auto* traducao = new QTranslator(&app);

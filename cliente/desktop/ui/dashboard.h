@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,9 @@ struct TextosStatus {
     std::optional<QString> infoBloco;   // "Bloco: #%d  •  Tick: %s  •  Hash: %s"
 };
 
-// Queries the node for `endereco` (account, then chain info) and words the answers.
-// Any thread.
-[[nodiscard]] TextosStatus ConsultarStatus(const std::string& endereco);
+// Queries the node for `endereco` (account, then chain info) and words the answers; `parar`
+// cancels both requests. Any thread.
+[[nodiscard]] TextosStatus ConsultarStatus(const std::string& endereco, std::stop_token parar = {});
 
 // The time between the end of one poll and the start of the next (3 s); tests shorten it.
 void DefinirIntervaloStatus(std::chrono::milliseconds intervalo);

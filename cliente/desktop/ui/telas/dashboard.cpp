@@ -167,7 +167,8 @@ private:
             std::mutex m;
             std::condition_variable_any acordar;
             while (!parar.stop_requested()) {
-                TextosStatus textos = ConsultarStatus(endereco);
+                // The token reaches the requests: replacing the frame cancels them at once.
+                TextosStatus textos = ConsultarStatus(endereco, parar);
                 if (parar.stop_requested()) break;
                 // `this` is only touched on the UI thread, and only while the guard says the
                 // frame still exists.
@@ -262,15 +263,15 @@ QWidget* CriarSidebar(const std::vector<ItemSidebar>& itens, const QString& curr
     return sidebar;
 }
 
-TextosStatus ConsultarStatus(const std::string& endereco) {
+TextosStatus ConsultarStatus(const std::string& endereco, std::stop_token parar) {
     TextosStatus t;
-    if (auto conta = network::ObterConta(endereco)) {
+    if (auto conta = network::ObterConta(endereco, parar)) {
         t.saldo = QString::asprintf("%.4f VBX", conta->SaldoMoeda);
         t.saldoBase = QStringLiteral("%1 tovrel").arg(conta->Saldo);
     } else {
         t.saldo = QStringLiteral("Offline");
     }
-    if (auto info = network::ObterInfoRede()) {
+    if (auto info = network::ObterInfoRede(parar)) {
         t.statusRede = QStringLiteral("🟢 Online | Bloco #%1").arg(info->BlocoAltura);
         t.infoBloco = QStringLiteral("Bloco: #%1  •  Tick: %2  •  Hash: %3")
                           .arg(info->BlocoAltura)
