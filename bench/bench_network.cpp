@@ -11,8 +11,8 @@
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <fmt/format.h>
 
+#include "historico_longo.h"
 #include "network/api_cliente.h"
 #include "no_simulado.h"
 
@@ -103,24 +103,8 @@ void BM_ObterConta_ConexaoNova(benchmark::State& state) {
 }
 BENCHMARK(BM_ObterConta_ConexaoNova)->UseRealTime();
 
-// A /historico/ reply with full-size entries (66-character addresses, 128-character
-// signatures): about 450 bytes each.
-std::string historicoLongo(std::size_t entradas) {
-    std::string texto = "[";
-    texto.reserve(entradas * 420);
-    for (std::size_t i = 0; i < entradas; ++i) {
-        if (i > 0) texto += ',';
-        texto += fmt::format(
-            R"({{"de":"{}","para":"03{:064x}","valor":{},"taxa":10000,"nonce":{},"assinatura":"{:0128x}",)"
-            R"("bloco_altura":{},"timestamp":{},"bloco_hash":"{:064x}","confirmada":true}})",
-            kEndereco, i, 150'000'000 + i, i, i * 7919, i / 10, 1'760'000'000 + i, i * 31);
-    }
-    texto += ']';
-    return texto;
-}
-
 void BM_DecodificarHistorico(benchmark::State& state) {
-    const std::string texto = historicoLongo(static_cast<std::size_t>(state.range(0)));
+    const std::string texto = HistoricoLongo(kEndereco, static_cast<std::size_t>(state.range(0)));
     std::size_t pico = 0;
     for (auto _ : state) {
         const std::size_t antes = bytesVivos.load();
