@@ -105,6 +105,7 @@ private:
     static const std::vector<std::pair<QString, Construtor>>& secoes() {
         static const std::vector<std::pair<QString, Construtor>> tabela = {
             {QStringLiteral("dashboard"), &CriarAbaInicio},
+            {QStringLiteral("enviar"), &CriarAbaEnviar},
             {QStringLiteral("receber"), &CriarAbaReceber},
             {QStringLiteral("historico"), &CriarAbaHistorico},
         };

@@ -1,0 +1,554 @@
+// The send section, driven through its widgets inside the real frame: against the simulated
+// node (which checks signatures, nonces and balances) for whole transfers, and against the
+// scripted node for every refusal and for replies that come late.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "network/api_cliente.h"
+#include "no_falso.h"
+#include "no_simulado.h"
+#include "qt_apoio.h"
+#include "telas_apoio.h"
+#include "ui/components.h"
+#include "ui/dashboard.h"
+#include "wallet/chaves.h"
+#include "wallet/storage.h"
+
+namespace {
+
+using telas_apoio::FecharDialogo;
+
+wallet::ChavePrivada chave(const char* hex) {
+    auto c = wallet::ObterChavePrivadaDeTexto(hex);
+    EXPECT_TRUE(c.has_value());
+    return *c;
+}
+
+const wallet::ChavePrivada& chavePropria() {
+    static const wallet::ChavePrivada c = chave("0000000000000000000000000000000000000000000000000000000000000001");
+    return c;
+}
+
+std::string enderecoDe(const char* hex) { return wallet::ObterEnderecoHexString(chave(hex)); }
+
+const std::string kProprio = wallet::ObterEnderecoHexString(chavePropria());
+const std::string kDestino = enderecoDe("0000000000000000000000000000000000000000000000000000000000000002");
+const std::string kOutro = enderecoDe("0000000000000000000000000000000000000000000000000000000000000003");
+
+teste::RespostaFalsa resposta(int status, std::string corpo) {
+    teste::RespostaFalsa r;
+    r.status = status;
+    r.corpo = std::move(corpo);
+    return r;
+}
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string contaJson(std::uint64_t saldo, double saldoMoeda, std::uint64_t nonce) {
+    return nlohmann::json{{"endereco", kProprio}, {"saldo", saldo}, {"saldo_moeda", saldoMoeda}, {"nonce", nonce}}
+        .dump();
+}
+
+// A node request that waits until the test lets it answer, to see the screen while a query is
+// under way and to make the answer arrive when the test wants. Copies share one gate, so the
+// node's handler keeps it alive; AbrirAoSair opens it before the node is stopped, whatever
+// the test's outcome.
+class Comporta {
+public:
+    void abrir() const {
+        std::lock_guard trava(e_->m);
+        e_->aberta = true;
+        e_->cv.notify_all();
+    }
+    void esperar() const {
+        std::unique_lock trava(e_->m);
+        e_->cv.wait(trava, [this] { return e_->aberta; });
+    }
+
+private:
+    struct Estado {
+        std::mutex m;
+        std::condition_variable cv;
+        bool aberta = false;
+    };
+    std::shared_ptr<Estado> e_ = std::make_shared<Estado>();
+};
+
+struct AbrirAoSair {
+    Comporta comporta;
+    ~AbrirAoSair() { comporta.abrir(); }
+};
+
+class Enviar : public telas_apoio::TesteDeTela {
+protected:
+    void abrir() {
+        ui::ExibirDashboard(&janela, chavePropria(), QStringLiteral("carteira_teste.dat"));
+        clicar(QStringLiteral("botaoSecao_enviar"));
+        ASSERT_NE(secao(), nullptr);
+    }
+
+    [[nodiscard]] QWidget* secao() const {
+        return apoio::Achar(janela.centralWidget(), QStringLiteral("abaEnviar"));
+    }
+    [[nodiscard]] QLineEdit* destino() const {
+        return apoio::Achar<QLineEdit>(secao(), QStringLiteral("entradaDestino"));
+    }
+    [[nodiscard]] QLineEdit* quantia() const {
+        return apoio::Achar<QLineEdit>(secao(), QStringLiteral("entradaQuantia"));
+    }
+    [[nodiscard]] QPushButton* botaoEnviar() const {
+        return apoio::Achar<QPushButton>(secao(), QStringLiteral("botaoEnviarTransacao"));
+    }
+    [[nodiscard]] QPushButton* botaoMaximo() const {
+        return apoio::Achar<QPushButton>(secao(), QStringLiteral("botaoMaximo"));
+    }
+    [[nodiscard]] QComboBox* contatos() const {
+        return apoio::Achar<QComboBox>(secao(), QStringLiteral("selecaoContato"));
+    }
+
+    void clicar(const QString& nome) {
+        auto* b = apoio::Achar<QPushButton>(janela.centralWidget(), nome);
+        ASSERT_NE(b, nullptr) << nome.toStdString();
+        b->click();
+    }
+
+    void preencher(const QString& para, const QString& valor) {
+        destino()->setText(para);
+        quantia()->setText(valor);
+    }
+
+    // Presses send and waits for the dialog it leads to; its text, or "<nenhum>".
+    QString enviarEEsperar(const char* dialogo) {
+        botaoEnviar()->click();
+        apoio::EsperarAte([&] { return apoio::DialogoAberto(dialogo) != nullptr; });
+        return apoio::DialogoAberto(dialogo) != nullptr ? apoio::DialogoAberto(dialogo)->text()
+                                                        : QStringLiteral("<nenhum>");
+    }
+
+    // Confirms the open confirmation and waits for the outcome's dialog (error or success).
+    void confirmar() {
+        ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoConfirmacao, QMessageBox::Yes));
+        ASSERT_TRUE(apoio::EsperarAte([] {
+            return apoio::DialogoAberto(ui::kDialogoErro) != nullptr ||
+                   apoio::DialogoAberto(ui::kDialogoInformacao) != nullptr;
+        }));
+    }
+};
+
+// ---- Whole transfers against the simulated node ------------------------------------------
+
+TEST_F(Enviar, TransferenciaAceitaPeloNoMoveSaldosENonce) {
+    devnode::Config config;
+    config.porta = 0;
+    config.intervaloBloco = std::chrono::milliseconds(0);
+    config.manterConexoes = false;
+    config.saldosIniciais[kProprio] = 10 * 100'000'000ull;
+    devnode::NoSimulado no(config);
+    ASSERT_TRUE(no.Iniciar().has_value());
+    network::SetNodeURL(no.URL());
+    abrir();
+
+    // The address pasted with blanks around it, the amount with a decimal comma.
+    preencher(QStringLiteral("  ") + q(kDestino) + QStringLiteral("\n"), QStringLiteral("1,5"));
+    EXPECT_EQ(enviarEEsperar(ui::kDialogoConfirmacao),
+              QStringLiteral("Detalhes da Transação:\n\n• Origem: %1...\n• Destino: %2\n• Quantia: 1.50000000 VBX\n"
+                             "• Taxa da Rede: 10000 tovrel\n• Nonce da Conta: #0\n\n"
+                             "Deseja assinar digitalmente com ECDSA secp256k1 e transmitir agora?")
+                  .arg(q(kProprio).left(12), q(kDestino)));
+    EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoConfirmacao)->windowTitle(), QStringLiteral("Confirmar Envio"));
+    confirmar();
+    EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoInformacao)->windowTitle(), QStringLiteral("Sucesso!"));
+    EXPECT_EQ(FecharDialogo(ui::kDialogoInformacao),
+              QStringLiteral("Transação (Nonce #0) transmitida e incluída na mempool da rede!"));
+    EXPECT_TRUE(destino()->text().isEmpty());
+    EXPECT_TRUE(quantia()->text().isEmpty());
+
+    auto origem = network::ObterConta(kProprio);
+    auto recebedor = network::ObterConta(kDestino);
+    ASSERT_TRUE(origem && recebedor);
+    EXPECT_EQ(origem->Saldo, 10 * 100'000'000ull - 150'000'000ull - 10'000ull);
+    EXPECT_EQ(origem->Nonce, 1u);
+    EXPECT_EQ(recebedor->Saldo, 150'000'000ull);
+
+    // The next transfer carries the nonce the node now reports, as it is: one more would be refused.
+    preencher(q(kDestino), QStringLiteral("2"));
+    EXPECT_TRUE(enviarEEsperar(ui::kDialogoConfirmacao).contains(QStringLiteral("• Nonce da Conta: #1\n")));
+    confirmar();
+    EXPECT_EQ(FecharDialogo(ui::kDialogoInformacao),
+              QStringLiteral("Transação (Nonce #1) transmitida e incluída na mempool da rede!"));
+    EXPECT_EQ(network::ObterConta(kDestino)->Saldo, 350'000'000ull);
+    EXPECT_EQ(network::ObterConta(kProprio)->Nonce, 2u);
+
+    // Emptied fields: a second press is refused at the first check.
+    EXPECT_EQ(enviarEEsperar(ui::kDialogoErro),
+              QStringLiteral("Endereço de destino inválido! Deve possuir 66 caracteres hexadecimais."));
+}
+
+TEST_F(Enviar, MaximoEnviaOSaldoMenosATaxaExatamente) {
+    devnode::Config config;
+    config.porta = 0;
+    config.intervaloBloco = std::chrono::milliseconds(0);
+    config.manterConexoes = false;
+    config.saldosIniciais[kProprio] = 100'010'000ull;
+    devnode::NoSimulado no(config);
+    ASSERT_TRUE(no.Iniciar().has_value());
+    network::SetNodeURL(no.URL());
+    abrir();
+
+    destino()->setText(q(kDestino));
+    botaoMaximo()->click();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return !quantia()->text().isEmpty(); }));
+    EXPECT_EQ(quantia()->text(), QStringLiteral("1.00000000"));
+    EXPECT_TRUE(enviarEEsperar(ui::kDialogoConfirmacao).contains(QStringLiteral("• Quantia: 1.00000000 VBX\n")));
+    confirmar();
+    EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoInformacao)->windowTitle(), QStringLiteral("Sucesso!"));
+    EXPECT_EQ(network::ObterConta(kProprio)->Saldo, 0u);
+}
+
+// ---- Refusals: each with its exact text, the fields left as typed ------------------------
+
+struct CasoRecusa {
+    const char* nome;
+    std::string destino;
+    std::string quantia;
+    std::string conta;  // the node's account reply (status 200); empty: status 404
+    std::string mensagem;
+};
+
+class Recusas : public Enviar, public ::testing::WithParamInterface<CasoRecusa> {};
+
+TEST_P(Recusas, MostraOMotivoEMantemOsCampos) {
+    const CasoRecusa& caso = GetParam();
+    teste::NoFalso no;
+    if (caso.conta.empty()) {
+        no.Responder("GET", "/conta/*", 404, "");
+    } else {
+        no.Responder("GET", "/conta/*", 200, caso.conta);
+    }
+    no.Responder("GET", "/taxa", 200, R"({"taxa_minima": 10000})");
+    network::SetNodeURL(no.URL());
+    abrir();
+
+    preencher(q(caso.destino), q(caso.quantia));
+    EXPECT_EQ(enviarEEsperar(ui::kDialogoErro), q(caso.mensagem));
+    EXPECT_EQ(destino()->text(), q(caso.destino));
+    EXPECT_EQ(quantia()->text(), q(caso.quantia));
+    EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoConfirmacao), nullptr);
+    EXPECT_TRUE(botaoEnviar()->isEnabled());
+    for (const auto& r : no.Recebidas()) EXPECT_NE(r.metodo, "POST") << "nothing may be submitted";
+}
+
+const std::string kDestinoInvalido = "Endereço de destino inválido! Deve possuir 66 caracteres hexadecimais.";
+const std::string kQuantiaInvalida = "Digite uma quantia válida maior que zero.";
+const std::string kContaRica = contaJson(1'000'000'000'000ull, 10000.0, 0);
+
+std::string maiusculas(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Enviar, Recusas,
+    ::testing::Values(
+        CasoRecusa{"Destino65", kDestino.substr(0, 65), "1", kContaRica, kDestinoInvalido},
+        CasoRecusa{"Destino67", kDestino + "0", "1", kContaRica, kDestinoInvalido},
+        // x = 5 is not the x of any point: coins sent there could never be spent.
+        CasoRecusa{"ForaDaCurva", "02" + std::string(63, '0') + "5", "1", kContaRica, kDestinoInvalido},
+        CasoRecusa{"PrefixoNaoComprimido", "04" + kDestino.substr(2), "1", kContaRica, kDestinoInvalido},
+        CasoRecusa{"NaoHex", "0g" + kDestino.substr(2), "1", kContaRica, kDestinoInvalido},
+        CasoRecusa{"ProprioEndereco", kProprio, "1", kContaRica,
+                   "O destinatário não pode ser o seu próprio endereço."},
+        CasoRecusa{"ProprioEnderecoEmMaiusculas", maiusculas(kProprio), "1", kContaRica,
+                   "O destinatário não pode ser o seu próprio endereço."},
+        CasoRecusa{"QuantiaVazia", kDestino, "", kContaRica, kQuantiaInvalida},
+        CasoRecusa{"QuantiaComEspacoNoFim", kDestino, "1.5 ", kContaRica, kQuantiaInvalida},
+        CasoRecusa{"QuantiaInfinita", kDestino, "inf", kContaRica, kQuantiaInvalida},
+        CasoRecusa{"QuantiaNan", kDestino, "nan", kContaRica, kQuantiaInvalida},
+        CasoRecusa{"QuantiaZero", kDestino, "0,0", kContaRica, kQuantiaInvalida},
+        CasoRecusa{"ContaComErro", kDestino, "1", "",
+                   "Falha ao consultar estado da conta no nó: erro do servidor: 404"},
+        CasoRecusa{"SaldoInsuficiente", kDestino, "1", contaJson(100'009'999ull, 1.00009999, 3),
+                   "Saldo insuficiente! Você possui 1.0001 VBX (Necessário: 1.0001 com taxa)."},
+        // Amount plus fee past 2^64 - 1 tovrel, and an amount alone past 2^64: no balance covers them.
+        CasoRecusa{"SomaAlemDe64Bits", kDestino, "184467440737.0955",
+                   contaJson(18'446'744'073'709'551'615ull, 184467440737.09551615, 0),
+                   "Saldo insuficiente! Você possui 184467440737.0955 VBX (Necessário: 184467440737.0956 com taxa)."},
+        CasoRecusa{"QuantiaAlemDe64Bits", kDestino, "1e12", contaJson(18'446'744'073'709'551'615ull, 184467440737.09551615, 0),
+                   "Saldo insuficiente! Você possui 184467440737.0955 VBX (Necessário: 1000000000000.0001 com taxa)."}),
+    [](const auto& caso) { return std::string(caso.param.nome); });
+
+// ---- Amounts: the shared reader end to end, as the node receives them --------------------
+
+struct CasoQuantia {
+    const char* nome;
+    const char* digitada;
+    const char* mostrada;  // in the confirmation
+    std::uint64_t tovrel;  // "valor" as submitted
+};
+
+class Quantias : public Enviar, public ::testing::WithParamInterface<CasoQuantia> {};
+
+TEST_P(Quantias, ChegamAoNoEmTovrelArredondadosParaLongeDoZero) {
+    const CasoQuantia& caso = GetParam();
+    teste::NoFalso no;
+    no.Responder("GET", "/conta/*", 200, contaJson(1'000'000'000ull, 10.0, 7));
+    no.Responder("GET", "/taxa", 200, R"({"taxa_minima": 2500})");
+    no.Responder("POST", "/transacao", 200, "{}");
+    network::SetNodeURL(no.URL());
+    abrir();
+
+    preencher(q(kDestino), QString::fromUtf8(caso.digitada));
+    EXPECT_TRUE(enviarEEsperar(ui::kDialogoConfirmacao)
+                    .contains(QStringLiteral("• Quantia: %1 VBX\n• Taxa da Rede: 2500 tovrel\n• Nonce da Conta: #7\n")
+                                  .arg(QString::fromLatin1(caso.mostrada))));
+    confirmar();
+    EXPECT_EQ(FecharDialogo(ui::kDialogoInformacao),
+              QStringLiteral("Transação (Nonce #7) transmitida e incluída na mempool da rede!"));
+
+    std::vector<teste::RequisicaoRecebida> postadas;
+    for (const auto& r : no.Recebidas()) {
+        if (r.metodo == "POST") postadas.push_back(r);
+    }
+    ASSERT_EQ(postadas.size(), 1u);
+    const auto tx = nlohmann::json::parse(postadas[0].corpo);
+    EXPECT_EQ(tx["valor"], caso.tovrel);
+    EXPECT_EQ(tx["taxa"], 2500u);
+    EXPECT_EQ(tx["nonce"], 7u) << "the node's nonce, unchanged";
+    EXPECT_EQ(tx["chain_id"], 1337u);
+    EXPECT_EQ(tx["de"], kProprio);
+    EXPECT_EQ(tx["para"], kDestino);
+    EXPECT_EQ(tx["assinatura"].get<std::string>().size(), 128u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Enviar, Quantias,
+                         ::testing::Values(CasoQuantia{"VirgulaDecimal", "1,5", "1.50000000", 150'000'000},
+                                           CasoQuantia{"MeioParaCima", "0.000000005", "0.00000001", 1},
+                                           CasoQuantia{"MeioNaoParaOPar", "0.000000025", "0.00000003", 3},
+                                           CasoQuantia{"AbaixoDeUmTovrel", "0.000000004", "0.00000000", 0},
+                                           CasoQuantia{"HexadecimalFlutuante", "0x1.8p0", "1.50000000", 150'000'000}),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
+
+// ---- The node's refusal of the submission ---------------------------------------------------
+
+TEST_F(Enviar, RecusaDoNoApareceAparadaELimitadaEOsCamposFicam) {
+    teste::NoFalso no;
+    no.Responder("GET", "/conta/*", 200, contaJson(1'000'000'000ull, 10.0, 0));
+    no.Responder("GET", "/taxa", 200, R"({"taxa_minima": 10000})");
+    network::SetNodeURL(no.URL());
+    abrir();
+
+    no.Responder("POST", "/transacao", 400, "  nonce inválido \n", "text/plain");
+    preencher(q(kDestino), QStringLiteral("1"));
+    enviarEEsperar(ui::kDialogoConfirmacao);
+    confirmar();
+    EXPECT_EQ(FecharDialogo(ui::kDialogoErro), QStringLiteral("Falha ao transmitir transação: rejeitada pelo nó: nonce inválido"));
+    EXPECT_EQ(destino()->text(), q(kDestino));
+    EXPECT_EQ(quantia()->text(), QStringLiteral("1"));
+
+    // Megabytes of reason: the dialog shows a bounded text.
+    no.Responder("POST", "/transacao", 400, std::string(4 * 1024 * 1024, 'x'), "text/plain");
+    enviarEEsperar(ui::kDialogoConfirmacao);
+    confirmar();
+    const QString texto = FecharDialogo(ui::kDialogoErro);
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Falha ao transmitir transação: rejeitada pelo nó: xxx"))) << texto.left(80).toStdString();
+    EXPECT_LE(texto.size(), 1000);
+    EXPECT_EQ(quantia()->text(), QStringLiteral("1"));
+}
+
+TEST_F(Enviar, RespostaNegativaNaConfirmacaoNaoEnviaNada) {
+    teste::NoFalso no;
+    no.Responder("GET", "/conta/*", 200, contaJson(1'000'000'000ull, 10.0, 0));
+    no.Responder("GET", "/taxa", 200, R"({"taxa_minima": 10000})");
+    network::SetNodeURL(no.URL());
+    abrir();
+
+    preencher(q(kDestino), QStringLiteral("1"));
+    enviarEEsperar(ui::kDialogoConfirmacao);
+    ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoConfirmacao, QMessageBox::No));
+    telas_apoio::EsperarSegundoPlano();
+    for (const auto& r : no.Recebidas()) EXPECT_NE(r.metodo, "POST");
+    EXPECT_EQ(destino()->text(), q(kDestino));
+    EXPECT_TRUE(botaoEnviar()->isEnabled());
+}
+
+// ---- Maximum ---------------------------------------------------------------------------------
+
+TEST_F(Enviar, MaximoNaoMexeNaQuantiaQuandoNaoHaOQueEnviar) {
+    teste::NoFalso no;
+    network::SetNodeURL(no.URL());
+    abrir();
+    quantia()->setText(QStringLiteral("3"));
+
+    // Balance equal to the fee, then the account query failing: the field keeps its text.
+    no.Responder("GET", "/taxa", 200, R"({"taxa_minima": 10000})");
+    for (const bool contaOk : {true, false}) {
+        if (contaOk) {
+            no.Responder("GET", "/conta/*", 200, contaJson(10'000, 0.0001, 0));
+        } else {
+            no.Responder("GET", "/conta/*", 500, "");
+        }
+        botaoMaximo()->click();
+        telas_apoio::EsperarSegundoPlano();
+        ASSERT_TRUE(apoio::EsperarAte([&] { return botaoMaximo()->isEnabled(); }));
+        EXPECT_EQ(quantia()->text(), QStringLiteral("3"));
+        EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoErro), nullptr);
+    }
+}
+
+// ---- Contacts --------------------------------------------------------------------------------
+
+TEST_F(Enviar, ContatoEscolhidoPreencheOEnderecoCompletoDaqueleContato) {
+    ASSERT_TRUE(wallet::SalvarContato("Loja", kDestino).has_value());
+    ASSERT_TRUE(wallet::SalvarContato("Loja Centro", kOutro).has_value());
+    abrir();
+
+    QComboBox* c = contatos();
+    ASSERT_EQ(c->count(), 3);
+    EXPECT_EQ(c->currentIndex(), 0);
+    EXPECT_EQ(c->itemText(0), QStringLiteral("Selecione um contato salvo..."));
+    EXPECT_EQ(c->itemText(1), QStringLiteral("Loja (%1...)").arg(q(kDestino.substr(0, 8))));
+    EXPECT_EQ(c->itemText(2), QStringLiteral("Loja Centro (%1...)").arg(q(kOutro.substr(0, 8))));
+
+    c->setCurrentIndex(2);
+    EXPECT_EQ(destino()->text(), q(kOutro));
+    c->setCurrentIndex(1);
+    EXPECT_EQ(destino()->text(), q(kDestino));
+    destino()->setText(QStringLiteral("digitado"));
+    c->setCurrentIndex(0);
+    EXPECT_EQ(destino()->text(), QStringLiteral("digitado"));
+}
+
+// ---- Requests under way ----------------------------------------------------------------------
+
+TEST_F(Enviar, BotoesEsperamEnquantoAConsultaNaoVolta) {
+    Comporta comporta;
+    teste::NoFalso no;
+    AbrirAoSair abrirAoSair{comporta};
+    no.ResponderCom("GET", "/conta/*", [comporta](const teste::RequisicaoRecebida&) {
+        comporta.esperar();
+        return resposta(200, contaJson(1'000'000'000ull, 10.0, 0));
+    });
+    no.Responder("GET", "/taxa", 200, R"({"taxa_minima": 10000})");
+    network::SetNodeURL(no.URL());
+    abrir();
+
+    preencher(q(kDestino), QStringLiteral("1"));
+    botaoEnviar()->click();
+    EXPECT_FALSE(botaoEnviar()->isEnabled());
+    EXPECT_EQ(botaoEnviar()->text(), QStringLiteral("⏳  Consultando o nó..."));
+    EXPECT_FALSE(botaoMaximo()->isEnabled());
+    botaoEnviar()->click();  // a double click
+    botaoMaximo()->click();
+    comporta.abrir();
+    ASSERT_TRUE(apoio::EsperarAte([] { return apoio::DialogoAberto(ui::kDialogoConfirmacao) != nullptr; }));
+    EXPECT_TRUE(botaoEnviar()->isEnabled());
+    EXPECT_EQ(botaoEnviar()->text(), QStringLiteral("Revisar e Transmitir Transação"));
+    EXPECT_TRUE(botaoMaximo()->isEnabled());
+    ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoConfirmacao, QMessageBox::No));
+    // The presses made while the query was under way started nothing.
+    telas_apoio::EsperarSegundoPlano();
+    EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoConfirmacao), nullptr);
+    EXPECT_EQ(quantia()->text(), QStringLiteral("1"));
+}
+
+TEST_F(Enviar, BotoesEsperamEnquantoATransmissaoNaoVolta) {
+    Comporta comporta;
+    teste::NoFalso no;
+    AbrirAoSair abrirAoSair{comporta};
+    no.Responder("GET", "/conta/*", 200, contaJson(1'000'000'000ull, 10.0, 0));
+    no.Responder("GET", "/taxa", 200, R"({"taxa_minima": 10000})");
+    no.ResponderCom("POST", "/transacao", [comporta](const teste::RequisicaoRecebida&) {
+        comporta.esperar();
+        return resposta(200, "{}");
+    });
+    network::SetNodeURL(no.URL());
+    abrir();
+
+    preencher(q(kDestino), QStringLiteral("1"));
+    enviarEEsperar(ui::kDialogoConfirmacao);
+    ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoConfirmacao, QMessageBox::Yes));
+    EXPECT_FALSE(botaoEnviar()->isEnabled());
+    EXPECT_EQ(botaoEnviar()->text(), QStringLiteral("⏳  Transmitindo..."));
+    EXPECT_FALSE(botaoMaximo()->isEnabled());
+    comporta.abrir();
+    ASSERT_TRUE(apoio::EsperarAte([] { return apoio::DialogoAberto(ui::kDialogoInformacao) != nullptr; }));
+    EXPECT_TRUE(botaoEnviar()->isEnabled());
+}
+
+// A reply that arrives once the user has moved on: the section was taken out of the frame
+// and is waiting to be deleted, or is already gone. Nothing may show and nothing may break.
+struct CasoTardio {
+    const char* nome;
+    bool transmissao;  // the late reply is the submission's (else the account query's)
+    bool apagada;      // the section is deleted before the reply arrives
+};
+
+class RespostaTardia : public Enviar, public ::testing::WithParamInterface<CasoTardio> {};
+
+TEST_P(RespostaTardia, NaoMostraNadaNemQuebra) {
+    const CasoTardio& caso = GetParam();
+    Comporta comporta;
+    teste::NoFalso no;
+    AbrirAoSair abrirAoSair{comporta};
+    no.Responder("GET", "/taxa", 200, R"({"taxa_minima": 10000})");
+    if (caso.transmissao) {
+        no.Responder("GET", "/conta/*", 200, contaJson(1'000'000'000ull, 10.0, 0));
+        no.ResponderCom("POST", "/transacao", [comporta](const teste::RequisicaoRecebida&) {
+            comporta.esperar();
+            return resposta(400, "recusada");
+        });
+    } else {
+        no.ResponderCom("GET", "/conta/*", [comporta](const teste::RequisicaoRecebida&) {
+            comporta.esperar();
+            return resposta(200, contaJson(1'000'000'000ull, 10.0, 0));
+        });
+    }
+    network::SetNodeURL(no.URL());
+    abrir();
+
+    preencher(q(kDestino), QStringLiteral("1"));
+    botaoEnviar()->click();
+    if (caso.transmissao) {
+        ASSERT_TRUE(apoio::EsperarAte([] { return apoio::DialogoAberto(ui::kDialogoConfirmacao) != nullptr; }));
+        ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoConfirmacao, QMessageBox::Yes));
+    }
+    QPointer<QWidget> antiga(secao());
+    clicar(QStringLiteral("botaoSecao_dashboard"));
+    if (caso.apagada) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(antiga.isNull());
+    }
+    comporta.abrir();
+    ui::PoolSegundoPlano().waitForDone();
+    // Only the hand-overs, so a section that is merely waiting for deletion meets the reply.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(caso.apagada, antiga.isNull());
+    QCoreApplication::processEvents();
+    for (const char* d : {ui::kDialogoErro, ui::kDialogoInformacao, ui::kDialogoConfirmacao}) {
+        EXPECT_EQ(apoio::DialogoAberto(d), nullptr) << d;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Enviar, RespostaTardia,
+                         ::testing::Values(CasoTardio{"ConsultaSecaoFora", false, false},
+                                           CasoTardio{"ConsultaSecaoApagada", false, true},
+                                           CasoTardio{"TransmissaoSecaoFora", true, false},
+                                           CasoTardio{"TransmissaoSecaoApagada", true, true}),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
+
+}  // namespace
