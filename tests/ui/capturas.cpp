@@ -7,6 +7,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -32,6 +34,7 @@
 #include "ui/telas.h"
 #include "ui/theme.h"
 #include "wallet/chaves.h"
+#include "wallet/storage.h"
 
 namespace {
 
@@ -43,6 +46,10 @@ struct Tela {
     std::function<bool(QMainWindow*)> pronto = {};
     // The dashboard section shown once `pronto` holds (rendered again, as a user's click would).
     const char* secao = "dashboard";
+    // What a user does on the section before the capture (fills in a form, say).
+    std::function<void(QMainWindow*)> depois = {};
+    // Opens a dialog from the screen and waits for it; it is captured as <name>-dialogo.png.
+    std::function<QMessageBox*(QMainWindow*)> dialogo = {};
 };
 
 const QString kEndereco = QStringLiteral("03f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0a");
@@ -189,6 +196,40 @@ Tela secaoDoPainel(const char* nome, const char* id, std::function<std::string()
     return tela;
 }
 
+// The send section in the frame (the phone's bottom bar leads there too), with an address
+// book of two entries; filled in, it also opens the confirmation against the devnode.
+Tela enviar(const char* nome, std::function<std::string()> no, bool preenchido) {
+    Tela t = secaoDoPainel(nome, "enviar", std::move(no));
+    t.preparar = [preparar = t.preparar](const QString& config) {
+        preparar(config);
+        (void)wallet::SalvarContato("Loja", "02c6047f9441ed7d6d3045406e95c07cd85c778e4b8cef3ca7abac09b95c709ee5");
+        (void)wallet::SalvarContato("Loja Centro", "02f9308a019258c31049344f85f89d5229b531c845836f99b08601f113bce036f9");
+    };
+    if (!preenchido) return t;
+    t.depois = [](QMainWindow* janela) {
+        if (auto* c = janela->findChild<QComboBox*>(QStringLiteral("selecaoContato"))) c->setCurrentIndex(2);
+        if (auto* e = janela->findChild<QLineEdit*>(QStringLiteral("entradaQuantia"))) e->setText(QStringLiteral("12,5"));
+    };
+    t.dialogo = [](QMainWindow* janela) -> QMessageBox* {
+        auto* enviarBotao = janela->findChild<QPushButton*>(QStringLiteral("botaoEnviarTransacao"));
+        if (enviarBotao == nullptr) return nullptr;
+        enviarBotao->click();
+        QElapsedTimer relogio;
+        relogio.start();
+        while (relogio.elapsed() < 10'000) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* caixa = qobject_cast<QMessageBox*>(w);
+                if (caixa != nullptr && caixa->isVisible() && caixa->objectName() == QLatin1String(ui::kDialogoConfirmacao)) {
+                    return caixa;
+                }
+            }
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        return nullptr;
+    };
+    return t;
+}
+
 std::vector<Tela> telas() {
     // A devnode for the whole run, with the demo account funded and a few blocks made.
     static devnode::NoSimulado* const no = [] {
@@ -205,6 +246,8 @@ std::vector<Tela> telas() {
     return {
         dashboard("dashboard-online", [] { return no->URL(); }),
         dashboard("dashboard-offline", [] { return std::string("http://127.0.0.1:1"); }),
+        enviar("enviar", [] { return no->URL(); }, false),
+        enviar("enviar-preenchido", [] { return no->URL(); }, true),
         historico("historico", noComHistorico),
         historico("historico-offline", [] { return std::string("http://127.0.0.1:1"); }),
         {"inicial-sem-carteira", [](const QString&) {}, ui::ExibirTelaInicial},
@@ -292,10 +335,26 @@ int main(int argc, char* argv[]) {
                     processar();
                 }
 
+                if (tela.depois) {
+                    tela.depois(&janela);
+                    processar();
+                }
+
                 const QString base = QStringLiteral("%1/%2-%3-%4")
                                          .arg(destino, QString::fromLatin1(tela.nome), QString::fromLatin1(esquema),
                                               movel ? QStringLiteral("celular") : QStringLiteral("desktop"));
                 tudoCerto = salvar(janela.grab().toImage(), base + QStringLiteral(".png")) && tudoCerto;
+
+                if (tela.dialogo) {
+                    if (QMessageBox* caixa = tela.dialogo(&janela)) {
+                        processar();
+                        tudoCerto = salvar(caixa->grab().toImage(), base + QStringLiteral("-dialogo.png")) && tudoCerto;
+                        caixa->done(QMessageBox::No);
+                    } else {
+                        QTextStream(stderr) << "vobrix-screenshots: nenhum diálogo em " << base << '\n';
+                        tudoCerto = false;
+                    }
+                }
 
                 if (!movel && std::string_view(tela.nome) == "componentes") {
                     // The dialogs, in the same scheme.

@@ -19,6 +19,7 @@
 
 #include "bloco/bloco.h"
 #include "comum/texto.h"
+#include "comum/texto_exibicao.h"
 #include "comum/valor.h"
 #include "network/api_cliente.h"
 #include "ui/components.h"
@@ -36,19 +37,13 @@ namespace valor = vobrix::valor;
 const QString kTextoEnviar = QStringLiteral("Revisar e Transmitir Transação");
 const QString kTextoMaximo = QStringLiteral("Máximo");
 
-// Longest node or transport text put into a dialog, in characters: a node must not be able to
-// fill the screen (or the memory of the layout engine) with its reason.
-constexpr std::size_t kMaximoTextoNo = 512;
-
 QString paraQString(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-QString textoDoNo(const vobrix::Erro& erro) {
-    const std::string& m = erro.mensagem();
-    if (vobrix::texto::ContarCaracteres(m) <= kMaximoTextoNo) return paraQString(m);
-    return paraQString(vobrix::texto::Prefixo(m, kMaximoTextoNo - 1)) + QStringLiteral("…");
-}
+// The node client already makes the node's own texts safe; the whole message is bounded here
+// as well, since it also quotes the node's address and the transport's wording.
+QString textoDoNo(const vobrix::Erro& erro) { return paraQString(vobrix::TextoExibivel(erro.mensagem())); }
 
 // What the form holds once every check that needs no node has passed.
 struct Pedido {
@@ -119,6 +114,7 @@ public:
         // Option 0 is the prompt; the others follow the address book's order.
         if (indice < 1 || static_cast<std::size_t>(indice) > contatos_.size()) return;
         destino_->setText(paraQString(contatos_[static_cast<std::size_t>(indice) - 1].Endereco));
+        destino_->setCursorPosition(0);  // the start of the address shows, where the prefix is
     }
 
     void preencherMaximo() {
