@@ -318,11 +318,6 @@ auto decodificar(std::string_view corpo, const lj::Esquema& esquema, Decodificad
     return registro;
 }
 
-template <auto Ler, auto Esquema>
-auto peloEsquema(std::string_view corpo) {
-    return decodificar(corpo, Esquema(), Ler);
-}
-
 // The history, entry by entry as the body is read: each becomes its compact form before the
 // next one is parsed.
 Resultado<std::vector<EntradaHistorico>> lerHistorico(std::istream& entrada) {
@@ -406,7 +401,7 @@ void EncerrarRequisicoes() { http::EncerrarTodas(); }
 
 Resultado<InfoConta> ObterConta(std::string_view endereco, Parar parar) {
     return consultar("/conta/" + std::string(endereco), "erro do servidor: {}", std::move(parar),
-                     peloEsquema<lerInfoConta, esquemaConta>);
+                     DecodificarInfoConta);
 }
 
 ResultadoTaxa ObterTaxaRede(Parar parar) {
@@ -414,13 +409,13 @@ ResultadoTaxa ObterTaxaRede(Parar parar) {
     auto resposta = http::Executar({.url = url, .leitura = http::Corpo::Sempre, .parar = std::move(parar)});
     if (!resposta) return ResultadoTaxa{kTaxaPadrao, std::move(resposta).error()};
     // Whatever the status: a node that explains itself in its body is still believed.
-    auto taxa = decodificar(resposta->corpo, esquemaTaxa(), lerTaxaMinima);
+    auto taxa = DecodificarTaxa(resposta->corpo);
     if (!taxa || *taxa == 0) return ResultadoTaxa{kTaxaPadrao, std::nullopt};
     return ResultadoTaxa{*taxa, std::nullopt};
 }
 
 Resultado<InfoRede> ObterInfoRede(Parar parar) {
-    return consultar("/info", "erro: {}", std::move(parar), peloEsquema<lerInfoRede, esquemaInfoRede>);
+    return consultar("/info", "erro: {}", std::move(parar), DecodificarInfoRede);
 }
 
 Resultado<std::vector<EntradaHistorico>> ObterHistorico(std::string_view endereco, Parar parar) {
@@ -439,16 +434,16 @@ Resultado<std::vector<EntradaHistorico>> ObterHistorico(std::string_view enderec
 
 Resultado<EstatisticasRede> ObterEstatisticasRede(Parar parar) {
     return consultar("/estatisticas", "status HTTP: {}", std::move(parar),
-                     peloEsquema<lerEstatisticas, esquemaEstatisticas>);
+                     DecodificarEstatisticas);
 }
 
 Resultado<InfoLider> ObterInfoLider(Parar parar) {
-    return consultar("/pos/lider", "status HTTP: {}", std::move(parar), peloEsquema<lerInfoLider, esquemaLider>);
+    return consultar("/pos/lider", "status HTTP: {}", std::move(parar), DecodificarInfoLider);
 }
 
 Resultado<std::vector<InfoValidador>> ObterListaValidadores(Parar parar) {
     return consultar("/pos/validadores", "status HTTP: {}", std::move(parar),
-                     peloEsquema<lerRespostaValidadores, esquemaValidadores>);
+                     DecodificarValidadores);
 }
 
 // ---- Requests that change something ------------------------------------------------------
@@ -496,11 +491,7 @@ ResultadoFundacao ReivindicarFundacao(std::string_view endereco, Parar parar) {
                                     .leitura = http::Corpo::Sempre,
                                     .parar = std::move(parar)});
     if (!resposta) return ResultadoFundacao{false, "", std::move(resposta).error()};
-
-    auto f = decodificar(resposta->corpo, esquemaFundacao(), lerRespostaFundacao);
-    if (!f) return ResultadoFundacao{false, "", std::move(f).error()};
-    if (resposta->status == 200) return ResultadoFundacao{f->Sucesso, f->Mensagem, std::nullopt};
-    return ResultadoFundacao{false, f->Erro, Erro(f->Erro)};
+    return DecodificarFundacao(resposta->status, resposta->corpo);
 }
 
 // ---- Decoders ----------------------------------------------------------------------------
@@ -512,6 +503,33 @@ Resultado<InfoConta> DecodificarInfoConta(std::string_view corpo) {
 Resultado<std::vector<EntradaHistorico>> DecodificarHistorico(std::string_view corpo) {
     std::ispanstream entrada(std::span<const char>(corpo.data(), corpo.size()));
     return lerHistorico(entrada);
+}
+
+Resultado<std::uint64_t> DecodificarTaxa(std::string_view corpo) {
+    return decodificar(corpo, esquemaTaxa(), lerTaxaMinima);
+}
+
+Resultado<InfoRede> DecodificarInfoRede(std::string_view corpo) {
+    return decodificar(corpo, esquemaInfoRede(), lerInfoRede);
+}
+
+Resultado<EstatisticasRede> DecodificarEstatisticas(std::string_view corpo) {
+    return decodificar(corpo, esquemaEstatisticas(), lerEstatisticas);
+}
+
+Resultado<InfoLider> DecodificarInfoLider(std::string_view corpo) {
+    return decodificar(corpo, esquemaLider(), lerInfoLider);
+}
+
+Resultado<std::vector<InfoValidador>> DecodificarValidadores(std::string_view corpo) {
+    return decodificar(corpo, esquemaValidadores(), lerRespostaValidadores);
+}
+
+ResultadoFundacao DecodificarFundacao(long status, std::string_view corpo) {
+    auto f = decodificar(corpo, esquemaFundacao(), lerRespostaFundacao);
+    if (!f) return ResultadoFundacao{false, "", std::move(f).error()};
+    if (status == 200) return ResultadoFundacao{f->Sucesso, f->Mensagem, std::nullopt};
+    return ResultadoFundacao{false, f->Erro, Erro(f->Erro)};
 }
 
 // ---- History entries ---------------------------------------------------------------------

@@ -197,10 +197,18 @@ using Parar = std::stop_token;
 // Posts {"endereco": <address>} to "/fundacao/reivindicar". No retry.
 [[nodiscard]] ResultadoFundacao ReivindicarFundacao(std::string_view endereco, Parar parar = {});
 
-// ---- Decoders (exposed for tests and benchmarks) -----------------------------------------
-// Decode a reply body under the common rules of comum/json_leitura.h.
+// ---- Decoders (exposed for tests, benchmarks and fuzzing) --------------------------------
+// Each decodes a reply body exactly as its query does, under the common rules of
+// comum/json_leitura.h; texts come back made safe to show, errors too.
 
 [[nodiscard]] vobrix::Resultado<InfoConta> DecodificarInfoConta(std::string_view corpo);
 [[nodiscard]] vobrix::Resultado<std::vector<EntradaHistorico>> DecodificarHistorico(std::string_view corpo);
+[[nodiscard]] vobrix::Resultado<std::uint64_t> DecodificarTaxa(std::string_view corpo);  // "taxa_minima"
+[[nodiscard]] vobrix::Resultado<InfoRede> DecodificarInfoRede(std::string_view corpo);
+[[nodiscard]] vobrix::Resultado<EstatisticasRede> DecodificarEstatisticas(std::string_view corpo);
+[[nodiscard]] vobrix::Resultado<InfoLider> DecodificarInfoLider(std::string_view corpo);
+[[nodiscard]] vobrix::Resultado<std::vector<InfoValidador>> DecodificarValidadores(std::string_view corpo);
+// The foundation claim's reply, with the HTTP status it came with.
+[[nodiscard]] ResultadoFundacao DecodificarFundacao(long status, std::string_view corpo);
 
 }  // namespace network
