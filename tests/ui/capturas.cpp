@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QFile>
 #include <QMainWindow>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -165,21 +166,25 @@ std::string noComHistorico() {
     return no->URL();
 }
 
-// The history section: in the frame on a desktop; on a phone, whose navigation does not lead
-// there, the section alone.
+// A section in the frame on a desktop; on a phone, whose navigation does not lead there, the
+// section alone.
+void exibirSecao(QMainWindow* janela, const char* id, QWidget* (*construir)(const ui::SessaoPtr&)) {
+    if (!ui::EhDispositivoMovel()) {
+        ui::ExibirDashboard(janela, chaveDemo(), QStringLiteral("carteira_demo.dat"));
+        const QString botao = QStringLiteral("botaoSecao_") + QString::fromLatin1(id);
+        if (auto* b = janela->findChild<QPushButton*>(botao)) b->click();
+        return;
+    }
+    auto sessao = std::make_shared<ui::Sessao>(chaveDemo());
+    sessao->janela = janela;
+    sessao->endereco = QString::fromStdString(wallet::ObterEnderecoHexString(chaveDemo()));
+    ui::TrocarTela(janela, construir(sessao));
+}
+
+// The history section.
 Tela historico(const char* nome, std::function<std::string()> no) {
     return {nome, [no](const QString&) { network::SetNodeURL(no()); },
-            [](QMainWindow* janela) {
-                if (!ui::EhDispositivoMovel()) {
-                    ui::ExibirDashboard(janela, chaveDemo(), QStringLiteral("carteira_demo.dat"));
-                    if (auto* b = janela->findChild<QPushButton*>(QStringLiteral("botaoSecao_historico"))) b->click();
-                    return;
-                }
-                auto sessao = std::make_shared<ui::Sessao>(chaveDemo());
-                sessao->janela = janela;
-                sessao->endereco = QString::fromStdString(wallet::ObterEnderecoHexString(chaveDemo()));
-                ui::TrocarTela(janela, ui::CriarAbaHistorico(sessao));
-            },
+            [](QMainWindow* janela) { exibirSecao(janela, "historico", &ui::CriarAbaHistorico); },
             [](QMainWindow* janela) {
                 auto* lista = janela->centralWidget()->findChild<QAbstractItemView*>(QStringLiteral("listaHistorico"));
                 auto* vazio = janela->centralWidget()->findChild<QWidget*>(QStringLiteral("rotuloHistoricoVazio"));
@@ -187,6 +192,25 @@ Tela historico(const char* nome, std::function<std::string()> no) {
                        (lista->model()->rowCount() > 0 || !vazio->isHidden());
             },
             "historico"};
+}
+
+// The offline signer, empty or after signing a transfer.
+Tela airgap(const char* nome, bool assinada) {
+    return {nome, [](const QString&) { network::SetNodeURL("http://127.0.0.1:1"); },
+            [assinada](QMainWindow* janela) {
+                exibirSecao(janela, "airgap", &ui::CriarAbaAirGapped);
+                if (!assinada) return;
+                auto texto = [janela](const char* nomeEntrada, const QString& valor) {
+                    if (auto* e = janela->findChild<QLineEdit*>(QString::fromLatin1(nomeEntrada))) e->setText(valor);
+                };
+                texto("entradaDestinoOffline", QString::fromStdString(wallet::ObterEnderecoHexString(
+                                                   *wallet::ObterChavePrivadaDeTexto(std::string(63, '0') + "2"))));
+                texto("entradaQuantiaOffline", QStringLiteral("12,5"));
+                texto("entradaNonceOffline", QStringLiteral("3"));
+                if (auto* b = janela->findChild<QPushButton*>(QStringLiteral("botaoAssinarOffline"))) b->click();
+                // The success dialog is a window of its own; the capture is of the section.
+                for (auto* caixa : janela->findChildren<QMessageBox*>()) caixa->done(QMessageBox::Ok);
+            }};
 }
 
 // A section of the frame, reached through the navigation once the first poll is back.
@@ -265,6 +289,8 @@ std::vector<Tela> telas() {
         {"restaurar", [](const QString&) {}, ui::ExibirTelaRestaurar},
         {"componentes", [](const QString&) {}, exibirComponentes},
         secaoDoPainel("receber", "receber", [] { return no->URL(); }),
+        airgap("airgap", false),
+        airgap("airgap-assinada", true),
     };
 }
 

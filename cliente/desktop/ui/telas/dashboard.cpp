@@ -108,6 +108,7 @@ private:
             {QStringLiteral("enviar"), &CriarAbaEnviar},
             {QStringLiteral("receber"), &CriarAbaReceber},
             {QStringLiteral("historico"), &CriarAbaHistorico},
+            {QStringLiteral("airgap"), &CriarAbaAirGapped},
         };
         return tabela;
     }

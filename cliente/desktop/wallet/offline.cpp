@@ -1,0 +1,86 @@
+#include "wallet/offline.h"
+
+#include <nlohmann/json.hpp>
+
+#include "comum/json_escrita.h"
+#include "comum/texto.h"
+#include "comum/valor.h"
+#include "wallet/arquivos.h"
+#include "wallet/cripto.h"
+#include "wallet/storage.h"
+
+namespace wallet {
+
+std::string TextoAssinaturaOffline(std::string_view de, std::string_view para, std::uint64_t valor,
+                                   std::uint64_t taxa, std::uint64_t nonce) {
+    std::string texto;
+    texto.reserve(de.size() + para.size() + 64);
+    texto.append(de).append(":").append(para);
+    for (const std::uint64_t n : {valor, taxa, nonce}) texto.append(":").append(std::to_string(n));
+    return texto;
+}
+
+std::expected<TransacaoOffline, RecusaOffline> AssinarTransacaoOffline(const ChavePrivada& chave,
+                                                                       std::string_view proprioEndereco,
+                                                                       const EntradaOffline& entrada,
+                                                                       std::int64_t agora) {
+    const std::string_view destino = vobrix::texto::Aparar(entrada.destino);
+    if (destino.size() != 66) return std::unexpected(RecusaOffline::DestinoInvalido);
+    auto para = ValidarEnderecoDestino(destino);
+    if (!para) return std::unexpected(RecusaOffline::DestinoInvalido);
+    // Canonical on both sides: the own address in capitals is still the own address.
+    if (*para == proprioEndereco) return std::unexpected(RecusaOffline::ProprioEndereco);
+
+    const auto quantia = vobrix::valor::LerQuantia(entrada.quantia);
+    // An amount beyond 64 bits of tovrel has no faithful value to sign.
+    if (!quantia || quantia->excede) return std::unexpected(RecusaOffline::QuantiaInvalida);
+
+    std::uint64_t taxa = vobrix::texto::LerDecimalU64(vobrix::texto::Aparar(entrada.taxa)).value_or(0);
+    if (taxa == 0) taxa = kTaxaOfflinePadrao;
+
+    const auto nonce = vobrix::texto::LerDecimalU64(vobrix::texto::Aparar(entrada.nonce));
+    if (!nonce) return std::unexpected(RecusaOffline::NonceInvalido);
+
+    TransacaoOffline tx;
+    tx.de = std::string(proprioEndereco);
+    tx.para = std::move(*para);
+    tx.valor = quantia->tovrel;
+    tx.taxa = taxa;
+    tx.nonce = *nonce;
+    tx.geradoEm = agora;
+    const std::string texto = TextoAssinaturaOffline(tx.de, tx.para, tx.valor, tx.taxa, tx.nonce);
+    tx.assinatura = AssinarTransacao(chave, texto);
+    tx.txHash = vobrix::texto::ParaHex(cripto::Sha256(texto));
+    return tx;
+}
+
+vobrix::Resultado<std::string> SerializarTransacaoOffline(const TransacaoOffline& tx) {
+    // nlohmann::json keeps its members in ascending key order whatever order they are set in.
+    nlohmann::json objeto;
+    objeto["valor"] = tx.valor;
+    objeto["tx_hash"] = tx.txHash;
+    objeto["taxa"] = tx.taxa;
+    objeto["para"] = tx.para;
+    objeto["nonce"] = tx.nonce;
+    objeto["gerado_em"] = tx.geradoEm;
+    objeto["de"] = tx.de;
+    objeto["assinatura"] = tx.assinatura;
+    return vobrix::json::Escrever(objeto, {.escaparHtml = true});
+}
+
+std::string NomeArquivoTransacaoOffline(std::string_view proprioEndereco, std::int64_t agora) {
+    return "tx_assinada_" + std::string(vobrix::texto::Prefixo(proprioEndereco, 8)) + "_" + std::to_string(agora) +
+           ".signedtx";
+}
+
+vobrix::Resultado<std::string> SalvarTransacaoOffline(std::string_view proprioEndereco, std::string_view texto,
+                                                      std::int64_t agora) {
+    const std::string caminho =
+        arquivos::JuntarCaminho(ObterDiretorioCarteiras(), NomeArquivoTransacaoOffline(proprioEndereco, agora));
+    if (auto escrito = arquivos::EscreverArquivoAtomico(caminho, texto, 0644); !escrito) {
+        return std::unexpected(escrito.error());
+    }
+    return caminho;
+}
+
+}  // namespace wallet
