@@ -797,6 +797,16 @@ TEST_F(ComNoFalso, ObterHistoricoLeCemMilEntradasAlemDoLimiteDasOutrasRespostas)
     }
 }
 
+// A long history may take longer than 5 s to arrive; a node that goes silent for 5 s still
+// fails the request.
+TEST_F(ComNoFalso, ObterHistoricoFalhaQuandoONoSeCalaPorCincoSegundos) {
+    no.AtrasarCorpo("GET", "/historico/*", 200, "[" + entradaJson(0) + "]", std::chrono::milliseconds(8000));
+    const auto inicio = std::chrono::steady_clock::now();
+    const auto historico = network::ObterHistorico(kEndereco);
+    ASSERT_FALSE(historico.has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(7900));
+}
+
 TEST_F(ComNoFalso, ObterHistoricoRecusaMaisDeUmMilhaoDeEntradas) {
     const auto lista = [](std::size_t n) {
         std::string corpo = "[";

@@ -425,7 +425,8 @@ Resultado<std::vector<EntradaHistorico>> ObterHistorico(std::string_view enderec
                                     .leitura = http::Corpo::SeStatus200,
                                     .parar = std::move(parar),
                                     .lerEmFluxo = [&historico](std::istream& corpo) { historico = lerHistorico(corpo); },
-                                    .tamanhoMaximo = kTamanhoMaximoHistorico});
+                                    .tamanhoMaximo = kTamanhoMaximoHistorico,
+                                    .transferenciaLonga = true});
     if (!resposta) return std::unexpected(std::move(resposta).error());
     if (resposta->status != 200) return vobrix::falha(fmt::format("erro HTTP: {}", resposta->status));
     if (!historico) return DecodificarHistorico("");  // a 200 that carried no body at all

@@ -301,7 +301,13 @@ vobrix::Resultado<Resposta> Executar(const Requisicao& req) {
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_SHARE, cliente.share());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // requests run on several threads
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, kLimiteTempoMs);
+    if (req.transferenciaLonga) {
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, kTetoTransferenciaLongaMs);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kLimiteTempoMs / 1000);
+    } else {
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, kLimiteTempoMs);
+    }
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaximoRedirecionamentos);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -46,7 +46,13 @@ struct Requisicao {
     // `tamanhoMaximo`) and the transfer stops when it returns. Resposta::corpo stays empty.
     std::function<void(std::istream&)> lerEmFluxo = {};
     std::size_t tamanhoMaximo = 0;  // 0: the usual cap, kTamanhoMaximoResposta
+    // A long reply (a history of 100,000 entries is ~45 MB) cannot be promised in 5 s on a
+    // slow link or machine: with this set the 5 s bound the silence (no byte for 5 s fails
+    // the request) and a ceiling of kTetoTransferenciaLongaMs bounds the whole transfer.
+    bool transferenciaLonga = false;
 };
+
+inline constexpr long kTetoTransferenciaLongaMs = 180'000;
 
 struct Resposta {
     long status = 0;
