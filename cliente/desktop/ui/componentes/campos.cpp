@@ -1,0 +1,180 @@
+#include "ui/componentes/campos.h"
+
+#include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
+#include <utility>
+
+#include "ui/tarefas.h"
+#include "ui/theme.h"
+
+namespace ui {
+namespace {
+
+// A multi-line entry as tall as the lines it should show, not Qt's fixed default.
+class EditorLinhas final : public QPlainTextEdit {
+public:
+    explicit EditorLinhas(int linhas) : linhas_(linhas) {}
+    [[nodiscard]] QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        const int altura = linhas_ * fontMetrics().lineSpacing() +
+                           2 * static_cast<int>(document()->documentMargin()) + m.top() + m.bottom();
+        return {QPlainTextEdit::sizeHint().width(), altura};
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    int linhas_;
+};
+
+// A label that wraps anywhere, inside a word too: a 66-character address or a hash has no
+// word boundary, and a word-wrapping label would cut it at the edge of a narrow window.
+class RotuloQuebraLivre final : public QLabel {
+public:
+    explicit RotuloQuebraLivre(const QString& texto) : QLabel(texto) {
+        // Tells the layouts that the height depends on the width.
+        setWordWrap(true);
+    }
+
+    [[nodiscard]] int heightForWidth(int largura) const override {
+        const QMargins m = contentsMargins();
+        const int util = std::max(1, largura - m.left() - m.right() - 2 * margin());
+        const QRect r = fontMetrics().boundingRect(QRect(0, 0, util, 1 << 20), bandeiras(), text());
+        return r.height() + m.top() + m.bottom() + 2 * margin();
+    }
+    // One line when there is room for it...
+    [[nodiscard]] QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        const int largura = fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2 * margin() + 1;
+        return {largura, heightForWidth(largura)};
+    }
+    // ...and down to a few characters per line when there is not. As for any wrapping label,
+    // the minimum height is one line: the layouts ask heightForWidth for the real one.
+    [[nodiscard]] QSize minimumSizeHint() const override {
+        const QMargins m = contentsMargins();
+        const int largura = 4 * fontMetrics().horizontalAdvance(u'W') + m.left() + m.right() + 2 * margin();
+        return {largura, sizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*evento*/) override {
+        QPainter p(this);
+        const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        style()->drawItemText(&p, area, bandeiras(), palette(), isEnabled(), text(), foregroundRole());
+    }
+
+private:
+    [[nodiscard]] int bandeiras() const {
+        return static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextWrapAnywhere;
+    }
+};
+
+QString semAtalho(QString texto) { return texto.remove(u'&'); }
+
+void acessivel(QWidget* w, const QString& nomeObjeto, const QString& nomeAcessivel) {
+    w->setObjectName(nomeObjeto);
+    w->setAccessibleName(nomeAcessivel);
+    w->setFocusPolicy(Qt::StrongFocus);
+}
+
+QFont fonteTexto(EstiloTexto estilo) {
+    QFont f = TemaInstalado().Fonte({estilo.negrito, estilo.italico, estilo.monoespacado});
+    const char16_t* nome = u"text";
+    switch (estilo.tamanho) {
+        case TamanhoTexto::Normal: break;
+        case TamanhoTexto::Titulo: nome = u"headingText"; break;
+        case TamanhoTexto::Subtitulo: nome = u"subHeadingText"; break;
+        case TamanhoTexto::Ajuda: nome = u"helperText"; break;
+    }
+    f.setPixelSize(TamanhoTema(nome));
+    return f;
+}
+
+}  // namespace
+
+// --- Labels ---------------------------------------------------------------------------------
+
+QLabel* Rotulo(const QString& texto, EstiloTexto estilo) {
+    auto* rotulo = estilo.quebraEmQualquerPonto ? new RotuloQuebraLivre(texto) : new QLabel(texto);
+    rotulo->setTextFormat(Qt::PlainText);
+    Qt::Alignment alinhamento = estilo.alinhamento;
+    if ((alinhamento & Qt::AlignVertical_Mask) == 0) alinhamento |= Qt::AlignVCenter;
+    rotulo->setAlignment(alinhamento);
+    rotulo->setFont(fonteTexto(estilo));
+    rotulo->setWordWrap(estilo.quebra || estilo.quebraEmQualquerPonto);
+    if (estilo.corTema != nullptr) rotulo->setProperty("corTema", QString::fromLatin1(estilo.corTema));
+    if (estilo.selecionavel) {
+        rotulo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+    return rotulo;
+}
+
+QLabel* RotuloDe(const QString& texto, QWidget* campo, EstiloTexto estilo) {
+    QLabel* rotulo = Rotulo(texto, estilo);
+    rotulo->setBuddy(campo);
+    QString nome = semAtalho(texto).trimmed();
+    if (nome.endsWith(u':')) nome.chop(1);
+    campo->setAccessibleName(nome.trimmed());
+    return rotulo;
+}
+
+// --- Entries, selects, buttons --------------------------------------------------------------
+
+QLineEdit* Entrada(const QString& nomeObjeto, const QString& placeholder) {
+    auto* entrada = new QLineEdit;
+    entrada->setPlaceholderText(placeholder);
+    acessivel(entrada, nomeObjeto, placeholder);
+    return entrada;
+}
+
+QLineEdit* EntradaSenha(const QString& nomeObjeto, const QString& placeholder) {
+    QLineEdit* entrada = Entrada(nomeObjeto, placeholder);
+    entrada->setEchoMode(QLineEdit::Password);
+    entrada->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                                 Qt::ImhNoAutoUppercase);
+    return entrada;
+}
+
+QPlainTextEdit* EntradaMultilinha(const QString& nomeObjeto, const QString& placeholder, int linhasVisiveis) {
+    auto* entrada = new EditorLinhas(std::max(1, linhasVisiveis));
+    entrada->setPlaceholderText(placeholder);
+    entrada->setTabChangesFocus(true);
+    // Grows when a layout offers room, but does not claim the leftover space of a column.
+    entrada->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    acessivel(entrada, nomeObjeto, placeholder);
+    return entrada;
+}
+
+QComboBox* Selecao(const QString& nomeObjeto, const QStringList& opcoes,
+                   std::function<void(const QString&)> aoEscolher) {
+    auto* selecao = new QComboBox;
+    const QString placeholder = QString::fromLatin1(kPlaceholderSelecao);
+    selecao->setPlaceholderText(placeholder);
+    selecao->addItems(opcoes);
+    selecao->setCurrentIndex(-1);
+    acessivel(selecao, nomeObjeto, placeholder);
+    if (aoEscolher) {
+        QObject::connect(selecao, &QComboBox::currentIndexChanged, selecao,
+                         [selecao, aoEscolher = std::move(aoEscolher)](int indice) {
+                             if (indice >= 0) ComBarreira([&] { aoEscolher(selecao->itemText(indice)); });
+                         });
+    }
+    return selecao;
+}
+
+QPushButton* Botao(const QString& texto, const QString& nomeObjeto, std::function<void()> aoClicar,
+                   Importancia importancia) {
+    auto* botao = new QPushButton(texto);
+    acessivel(botao, nomeObjeto, semAtalho(texto).trimmed());
+    switch (importancia) {
+        case Importancia::Padrao: botao->setProperty("importancia", QStringLiteral("padrao")); break;
+        case Importancia::Alta: botao->setProperty("importancia", QStringLiteral("alta")); break;
+        case Importancia::Perigo: botao->setProperty("importancia", QStringLiteral("perigo")); break;
+    }
+    botao->setAutoDefault(false);
+    if (aoClicar) QObject::connect(botao, &QPushButton::clicked, botao, [f = std::move(aoClicar)] { ComBarreira(f); });
+    return botao;
+}
+
+}  // namespace ui

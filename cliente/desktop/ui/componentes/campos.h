@@ -1,0 +1,63 @@
+#pragma once
+// Labels, entries, selects and buttons.
+//
+// UI thread only. Included through ui/components.h.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+namespace ui {
+
+// --- Labels ---------------------------------------------------------------------------------
+
+enum class TamanhoTexto { Normal, Titulo, Subtitulo, Ajuda };
+
+struct EstiloTexto {
+    Qt::Alignment alinhamento = Qt::AlignLeading;
+    TamanhoTexto tamanho = TamanhoTexto::Normal;
+    bool negrito = false;
+    bool italico = false;
+    bool monoespacado = false;
+    bool quebra = false;           // wrap at word boundaries
+    bool quebraEmQualquerPonto = false;  // wrap anywhere, inside a word too (addresses, hashes)
+    const char* corTema = nullptr;  // "primary", "success", "error", "warning" or "disabled"
+    bool selecionavel = false;     // the user may select and copy the text
+};
+
+[[nodiscard]] QLabel* Rotulo(const QString& texto, EstiloTexto estilo = {});
+
+// A label that names `campo`: it becomes the field's buddy (Alt+key focuses it) and its
+// text the field's accessible name.
+[[nodiscard]] QLabel* RotuloDe(const QString& texto, QWidget* campo, EstiloTexto estilo = {});
+
+// --- Entries, selects, buttons --------------------------------------------------------------
+
+[[nodiscard]] QLineEdit* Entrada(const QString& nomeObjeto, const QString& placeholder = {});
+// Hidden text; input methods are told not to learn or suggest it, copying is disabled.
+[[nodiscard]] QLineEdit* EntradaSenha(const QString& nomeObjeto, const QString& placeholder = {});
+// Tab moves the focus on instead of typing a tab.
+[[nodiscard]] QPlainTextEdit* EntradaMultilinha(const QString& nomeObjeto, const QString& placeholder = {},
+                                                int linhasVisiveis = 4);
+
+inline constexpr char kPlaceholderSelecao[] = "(Select one)";
+
+// Nothing chosen at first (the placeholder shows); `aoEscolher` gets the chosen text.
+[[nodiscard]] QComboBox* Selecao(const QString& nomeObjeto, const QStringList& opcoes,
+                                 std::function<void(const QString&)> aoEscolher = {});
+
+enum class Importancia { Padrao, Alta, Perigo };
+
+// The importance is the dynamic property "importancia" ("padrao", "alta", "perigo") that the
+// style sheet selects on.
+[[nodiscard]] QPushButton* Botao(const QString& texto, const QString& nomeObjeto, std::function<void()> aoClicar,
+                                 Importancia importancia = Importancia::Padrao);
+
+}  // namespace ui

@@ -1,0 +1,32 @@
+#pragma once
+// The shared cards and the logo.
+//
+// UI thread only. Included through ui/components.h.
+
+#include <QColor>
+#include <QMainWindow>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace ui {
+
+// --- Cards and logo ---------------------------------------------------------------------------
+
+// The square logo: a green rounded square with the dark initial, `tamanho` on each side.
+[[nodiscard]] QWidget* CriarLogoVobrix(double tamanho);
+
+// `conteudo` framed as a rounded card: filled with `preenchimento` (the theme's
+// "inputBackground" when invalid), outlined in "separator", the theme's padding inside.
+[[nodiscard]] QWidget* CriarCardCustomizado(QWidget* conteudo, QColor preenchimento = {});
+
+// Longer than 16 characters: the first 8, "..." and the last 8; otherwise unchanged.
+[[nodiscard]] QString EncurtarEndereco(const QString& endereco);
+
+// The balance card of the home section. The texts are shown as given.
+[[nodiscard]] QWidget* CriarCryptoCard(const QString& endereco, const QString& saldo, const QString& saldoTovrel,
+                                       QMainWindow* janela, std::function<void()> enviar,
+                                       std::function<void()> receber);
+
+}  // namespace ui

@@ -1,0 +1,237 @@
+#include "ui/componentes/containers.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QLayout>
+#include <QStackedLayout>
+
+#include <algorithm>
+#include <utility>
+
+#include "ui/theme.h"
+
+namespace ui {
+namespace {
+
+bool movelGlobal = false;
+
+int espacamento() { return TamanhoTema(u"padding"); }
+
+QWidget* recipiente(QLayout* layout) {
+    auto* w = new QWidget;
+    layout->setContentsMargins(0, 0, 0, 0);
+    w->setLayout(layout);
+    return w;
+}
+
+// Boxes pack their items at the start, as the screens are described: without a spacer or an
+// item that wants to grow along the box, the leftover space goes after the last item.
+QWidget* caixa(QBoxLayout::Direction direcao, const std::vector<Item>& itens) {
+    auto* layout = new QBoxLayout(direcao);
+    layout->setSpacing(espacamento());
+    const bool horizontal = direcao == QBoxLayout::LeftToRight;
+    bool algoCresce = false;
+    for (const Item& item : itens) {
+        if (item.espaco()) {
+            layout->addStretch(1);
+            algoCresce = true;
+        } else if (QWidget* w = item.widget()) {
+            layout->addWidget(w);
+            const QSizePolicy::Policy p =
+                horizontal ? w->sizePolicy().horizontalPolicy() : w->sizePolicy().verticalPolicy();
+            algoCresce = algoCresce || (p & QSizePolicy::ExpandFlag) != 0;
+        }
+    }
+    if (!algoCresce) layout->addStretch(1);
+    return recipiente(layout);
+}
+
+// Equal cells in `quantas` columns (landscape window) or `quantas` rows (portrait window).
+class LayoutGradeAdaptativa final : public QLayout {
+public:
+    explicit LayoutGradeAdaptativa(int quantas) : quantas_(std::max(1, quantas)) {}
+    ~LayoutGradeAdaptativa() override {
+        while (QLayoutItem* item = takeAt(0)) delete item;
+    }
+    LayoutGradeAdaptativa(const LayoutGradeAdaptativa&) = delete;
+    LayoutGradeAdaptativa& operator=(const LayoutGradeAdaptativa&) = delete;
+
+    void addItem(QLayoutItem* item) override { itens_.append(item); }
+    [[nodiscard]] int count() const override { return static_cast<int>(itens_.size()); }
+    [[nodiscard]] QLayoutItem* itemAt(int i) const override { return itens_.value(i); }
+    QLayoutItem* takeAt(int i) override {
+        return i >= 0 && i < itens_.size() ? itens_.takeAt(i) : nullptr;
+    }
+    [[nodiscard]] Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    [[nodiscard]] QSize sizeHint() const override { return total(&QLayoutItem::sizeHint); }
+
+    // Wrapped labels need more lines in a narrow cell: the height follows the width.
+    [[nodiscard]] bool hasHeightForWidth() const override {
+        return std::any_of(itens_.begin(), itens_.end(), [](const QLayoutItem* i) { return i->hasHeightForWidth(); });
+    }
+    [[nodiscard]] int heightForWidth(int largura) const override {
+        const auto [colunas, linhas] = grade();
+        const QMargins m = contentsMargins();
+        const int esp = spacing();
+        const int celula = (largura - m.left() - m.right() - (colunas - 1) * esp) / colunas;
+        int altura = 0;
+        for (const QLayoutItem* item : itens_) {
+            altura = std::max(altura, item->hasHeightForWidth() ? item->heightForWidth(celula) : item->sizeHint().height());
+        }
+        return linhas * altura + (linhas - 1) * esp + m.top() + m.bottom();
+    }
+    [[nodiscard]] QSize minimumSize() const override { return total(&QLayoutItem::minimumSize); }
+
+    void setGeometry(const QRect& area) override {
+        QLayout::setGeometry(area);
+        const bool retrato = emRetrato();
+        if (retrato != retratoAnterior_) {
+            retratoAnterior_ = retrato;
+            // Our size hint changed with the orientation; ask for a new layout pass later
+            // rather than from inside this one.
+            QMetaObject::invokeMethod(this, [this] { invalidate(); }, Qt::QueuedConnection);
+        }
+        const auto [colunas, linhas] = grade();
+        const QRect r = contentsRect();
+        const int esp = spacing();
+        const int largura = (r.width() - (colunas - 1) * esp) / colunas;
+        const int altura = (r.height() - (linhas - 1) * esp) / linhas;
+        for (int i = 0; i < count(); ++i) {
+            const int coluna = i % colunas;
+            const int linha = i / colunas;
+            itens_[i]->setGeometry(
+                QRect(r.x() + coluna * (largura + esp), r.y() + linha * (altura + esp), largura, altura));
+        }
+    }
+
+private:
+    [[nodiscard]] bool emRetrato() const {
+        const QWidget* dono = parentWidget();
+        if (dono == nullptr) return false;
+        const QWidget* janela = dono->window();
+        return janela->height() > janela->width();
+    }
+
+    [[nodiscard]] std::pair<int, int> grade() const {
+        const int n = std::max(1, count());
+        const int outras = (n + quantas_ - 1) / quantas_;
+        return emRetrato() ? std::pair{outras, quantas_} : std::pair{quantas_, outras};
+    }
+
+    [[nodiscard]] QSize total(QSize (QLayoutItem::*medida)() const) const {
+        QSize celula(0, 0);
+        for (const QLayoutItem* item : itens_) celula = celula.expandedTo((item->*medida)());
+        const auto [colunas, linhas] = grade();
+        const int esp = spacing();
+        const QMargins m = contentsMargins();
+        return {colunas * celula.width() + (colunas - 1) * esp + m.left() + m.right(),
+                linhas * celula.height() + (linhas - 1) * esp + m.top() + m.bottom()};
+    }
+
+    QList<QLayoutItem*> itens_;
+    int quantas_;
+    bool retratoAnterior_ = false;
+};
+
+}  // namespace
+
+// --- The window -----------------------------------------------------------------------------
+
+void TrocarTela(QMainWindow* janela, QWidget* tela) { janela->setCentralWidget(tela); }
+
+bool EhDispositivoMovel() { return movelGlobal; }
+
+void DefinirDispositivoMovel(bool movel) { movelGlobal = movel; }
+
+// --- Containers -----------------------------------------------------------------------------
+
+QWidget* Vertical(const std::vector<Item>& itens) { return caixa(QBoxLayout::TopToBottom, itens); }
+
+QWidget* Horizontal(const std::vector<Item>& itens) { return caixa(QBoxLayout::LeftToRight, itens); }
+
+QWidget* Borda(QWidget* topo, QWidget* base, QWidget* esquerda, QWidget* direita, QWidget* centro) {
+    auto* grade = new QGridLayout;
+    grade->setSpacing(espacamento());
+    if (topo != nullptr) grade->addWidget(topo, 0, 0, 1, 3);
+    if (esquerda != nullptr) grade->addWidget(esquerda, 1, 0);
+    if (centro != nullptr) grade->addWidget(centro, 1, 1);
+    if (direita != nullptr) grade->addWidget(direita, 1, 2);
+    if (base != nullptr) grade->addWidget(base, 2, 0, 1, 3);
+    grade->setRowStretch(1, 1);
+    grade->setColumnStretch(1, 1);
+    return recipiente(grade);
+}
+
+QWidget* Grade(int colunas, const std::vector<QWidget*>& celulas) {
+    colunas = std::max(1, colunas);
+    auto* grade = new QGridLayout;
+    grade->setSpacing(espacamento());
+    int i = 0;
+    for (QWidget* w : celulas) {
+        if (w == nullptr) continue;
+        grade->addWidget(w, i / colunas, i % colunas);
+        ++i;
+    }
+    for (int c = 0; c < colunas; ++c) grade->setColumnStretch(c, 1);
+    return recipiente(grade);
+}
+
+QWidget* GradeAdaptativa(int quantas, const std::vector<QWidget*>& celulas) {
+    auto* grade = new LayoutGradeAdaptativa(quantas);
+    grade->setSpacing(espacamento());
+    for (QWidget* w : celulas) {
+        if (w != nullptr) grade->addWidget(w);
+    }
+    return recipiente(grade);
+}
+
+QWidget* Centralizado(QWidget* conteudo) {
+    auto* grade = new QGridLayout;
+    grade->addWidget(conteudo, 0, 0, Qt::AlignCenter);
+    return recipiente(grade);
+}
+
+QWidget* ComMargem(QWidget* conteudo) {
+    auto* layout = new QVBoxLayout;
+    layout->addWidget(conteudo);
+    QWidget* w = recipiente(layout);
+    const int m = espacamento();
+    layout->setContentsMargins(m, m, m, m);
+    return w;
+}
+
+QWidget* Sobreposto(const std::vector<QWidget*>& camadas) {
+    auto* pilha = new QStackedLayout;
+    pilha->setStackingMode(QStackedLayout::StackAll);
+    for (QWidget* w : camadas) {
+        if (w != nullptr) pilha->addWidget(w);
+    }
+    // StackAll raises the current layer: keep the last one on top.
+    if (pilha->count() > 0) pilha->setCurrentIndex(pilha->count() - 1);
+    return recipiente(pilha);
+}
+
+QScrollArea* RolagemVertical(QWidget* conteudo) {
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    conteudo->setObjectName(conteudo->objectName().isEmpty() ? QStringLiteral("conteudoRolagem")
+                                                             : conteudo->objectName());
+    area->setWidget(conteudo);
+    area->viewport()->setAutoFillBackground(false);
+    conteudo->setAutoFillBackground(false);
+    return area;
+}
+
+QFrame* Separador() {
+    auto* linha = new QFrame;
+    linha->setFrameShape(QFrame::NoFrame);
+    linha->setProperty("separador", true);
+    linha->setFixedHeight(1);
+    linha->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return linha;
+}
+
+}  // namespace ui
