@@ -43,6 +43,8 @@ QWidget* CriarCardCustomizado(QWidget* conteudo, QColor preenchimento) {
     return Sobreposto({fundo, contorno, ComMargem(conteudo)});
 }
 
+QColor CorCardSecao() { return temaAtual() == u"light" ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x0C, 0x10, 0x22); }
+
 QString EncurtarEndereco(const QString& endereco) {
     return QString::fromStdString(vobrix::texto::Encurtar(endereco.toStdString(), 16, 8, 8));
 }

@@ -21,6 +21,10 @@ namespace ui {
 // "inputBackground" when invalid), outlined in "separator", the theme's padding inside.
 [[nodiscard]] QWidget* CriarCardCustomizado(QWidget* conteudo, QColor preenchimento = {});
 
+// The fill of the cards that frame a section or an access screen, for the scheme in force:
+// #FFFFFF when it is "light", #0C1022 otherwise.
+[[nodiscard]] QColor CorCardSecao();
+
 // Longer than 16 characters: the first 8, "..." and the last 8; otherwise unchanged.
 [[nodiscard]] QString EncurtarEndereco(const QString& endereco);
 

@@ -36,7 +36,6 @@ QWidget* CriarAbaInicio(const SessaoPtr& sessao) {
                                     });
                             });
 
-    const QColor preenchimento = temaAtual() == u"light" ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x0C, 0x10, 0x22);
     QWidget* telemetria = CriarCardCustomizado(
         Vertical({
             Rotulo(QStringLiteral("⚡ Telemetria da Rede em Tempo Real"), {.negrito = true, .quebra = true}),
@@ -47,7 +46,7 @@ QWidget* CriarAbaInicio(const SessaoPtr& sessao) {
             Rotulo(QString()),
             atualizar,
         }),
-        preenchimento);
+        CorCardSecao());
     telemetria->setObjectName(QStringLiteral("cardTelemetria"));
 
     QWidget* secao = RolagemVertical(ComMargem(Vertical({cartaoSaldo, Rotulo(QString()), telemetria})));

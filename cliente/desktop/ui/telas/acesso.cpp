@@ -85,8 +85,6 @@ QWidget* Posicionar(QWidget* cartao) {
     return EhDispositivoMovel() ? Vertical({Espacador, ComMargem(cartao), Espacador}) : Centralizado(ComMargem(cartao));
 }
 
-QColor CorCartao() { return temaAtual() == u"light" ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x0C, 0x10, 0x22); }
-
 void Sobrescrever(QString& texto) {
     if (texto.isEmpty()) return;
     // data() detaches: a buffer still shared is copied first, and only the copy is written on.

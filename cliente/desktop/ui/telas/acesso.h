@@ -108,9 +108,6 @@ void AoPressionar(QPushButton* botao, std::function<void()> acao);
 // desktop; across the whole width, in the middle of the height, on a phone.
 [[nodiscard]] QWidget* Posicionar(QWidget* cartao);
 
-// The card fill of every access screen.
-[[nodiscard]] QColor CorCartao();
-
 // `texto` as UTF-8 in a container that wipes itself. `texto` is then overwritten with zeros
 // (its size kept): pass the copy just read from a widget, and nothing of it outlives the read.
 // A buffer it still shares with the widget is left to the widget (the copy made to write on is

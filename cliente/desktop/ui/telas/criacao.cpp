@@ -101,7 +101,7 @@ void ExibirTelaSetup(QMainWindow* janela) {
     if (!EhDispositivoMovel()) formulario->setMinimumWidth(600);
 
     auto* tela = new acesso::TelaAcesso(
-        QStringLiteral("telaSetup"), acesso::Posicionar(CriarCardCustomizado(formulario, acesso::CorCartao())));
+        QStringLiteral("telaSetup"), acesso::Posicionar(CriarCardCustomizado(formulario, CorCardSecao())));
     for (QLabel* rotulo : rotulosPalavras) tela->proteger(rotulo);
     TrocarTela(janela, tela);
 }
@@ -195,7 +195,7 @@ void ExibirQuizVerificacao(QMainWindow* janela, const wallet::TextoSecreto& mnem
     });
 
     auto* tela = new acesso::TelaAcesso(
-        QStringLiteral("telaQuiz"), acesso::Posicionar(CriarCardCustomizado(formulario, acesso::CorCartao())));
+        QStringLiteral("telaQuiz"), acesso::Posicionar(CriarCardCustomizado(formulario, CorCardSecao())));
     for (QLineEdit* e : {palavra1, palavra2, senha, confirmacao}) tela->proteger(e);
     TrocarTela(janela, tela);
 }

@@ -100,7 +100,7 @@ void ExibirTelaLogin(QMainWindow* janela) {
 
     if (!movel) formulario->setMinimumWidth(500);
     QWidget* conteudo = acesso::Posicionar(Vertical({
-        CriarCardCustomizado(formulario, acesso::CorCartao()),
+        CriarCardCustomizado(formulario, CorCardSecao()),
         Rotulo(QStringLiteral("Vobrix Blockchain • Proof of History • 100% Processos Nativos"),
                {.alinhamento = Qt::AlignHCenter, .italico = true, .quebra = movel}),
     }));

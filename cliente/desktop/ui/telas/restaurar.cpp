@@ -79,7 +79,7 @@ void ExibirTelaRestaurar(QMainWindow* janela) {
     });
 
     auto* tela = new acesso::TelaAcesso(
-        QStringLiteral("telaRestaurar"), acesso::Posicionar(CriarCardCustomizado(formulario, acesso::CorCartao())));
+        QStringLiteral("telaRestaurar"), acesso::Posicionar(CriarCardCustomizado(formulario, CorCardSecao())));
     tela->proteger(segredo);
     tela->proteger(senha);
     TrocarTela(janela, tela);
