@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "network/api_cliente.h"
@@ -300,6 +301,56 @@ TEST(LeituraDeSegredo, ConvertsAndOverwritesTheCopyButNeverTheWidgetsText) {
         EXPECT_EQ(doWidget, c.digitado);
         EXPECT_EQ(copia.size(), c.digitado.size());
         EXPECT_EQ(copia.count(QChar(u'\0')), copia.size()) << "the copy read was not overwritten";
+    }
+}
+
+// Counts the windows shown while it lives, the main window aside.
+class ContadorJanelas final : public QObject {
+public:
+    explicit ContadorJanelas(const QWidget* principal) : principal_(principal) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~ContadorJanelas() override { QCoreApplication::instance()->removeEventFilter(this); }
+    ContadorJanelas(const ContadorJanelas&) = delete;
+    ContadorJanelas& operator=(const ContadorJanelas&) = delete;
+
+    QStringList mostradas;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::Show && objeto->isWidgetType()) {
+            const auto* w = static_cast<QWidget*>(objeto);
+            if (w->isWindow() && w != principal_) mostradas << QString::fromLatin1(w->metaObject()->className());
+        }
+        return false;
+    }
+
+private:
+    const QWidget* principal_;
+};
+
+// A widget shown before it has a parent is a window of its own: mapped, then withdrawn when
+// it is put in place. Each one costs the start-up a round trip to the display server.
+TEST_F(Login, BuildingAScreenShowsNoWindowBesidesTheMainOne) {
+    salvar("carteira_0279be.dat", kChaveUm, "certa1");
+    const auto chave = wallet::ObterChavePrivadaDeTexto(kChaveUm);
+    ASSERT_TRUE(chave.has_value());
+    janela.show();
+    const struct {
+        const char* nome;
+        std::function<void()> construir;
+    } casos[] = {
+        {"criação", [&] { ui::ExibirTelaSetup(&janela); }},
+        {"login", [&] { ui::ExibirTelaLogin(&janela); }},
+        {"restaurar", [&] { ui::ExibirTelaRestaurar(&janela); }},
+        {"dashboard", [&] { ui::ExibirDashboard(&janela, *chave, QStringLiteral("carteira_0279be.dat")); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ContadorJanelas contador(&janela);
+        c.construir();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(contador.mostradas, QStringList());
     }
 }
 

@@ -17,17 +17,23 @@ bool movelGlobal = false;
 
 int espacamento() { return TamanhoTema(u"padding"); }
 
-QWidget* recipiente(QLayout* layout) {
+// A new widget with a new layout of type L already set on it. The layout gets its widget
+// before any item: a widget added to a layout without one is left without a parent, and one
+// that the layout then shows (a stack shows its current layer) becomes a top-level window
+// that is mapped and withdrawn again when the layout finally gets its widget.
+template <typename L, typename... Args>
+std::pair<QWidget*, L*> recipiente(Args&&... args) {
     auto* w = new QWidget;
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new L(std::forward<Args>(args)...);
     w->setLayout(layout);
-    return w;
+    layout->setContentsMargins(0, 0, 0, 0);
+    return {w, layout};
 }
 
 // Boxes pack their items at the start, as the screens are described: without a spacer or an
 // item that wants to grow along the box, the leftover space goes after the last item.
 QWidget* caixa(QBoxLayout::Direction direcao, const std::vector<Item>& itens) {
-    auto* layout = new QBoxLayout(direcao);
+    auto [w0, layout] = recipiente<QBoxLayout>(direcao);
     layout->setSpacing(espacamento());
     const bool horizontal = direcao == QBoxLayout::LeftToRight;
     bool algoCresce = false;
@@ -43,7 +49,7 @@ QWidget* caixa(QBoxLayout::Direction direcao, const std::vector<Item>& itens) {
         }
     }
     if (!algoCresce) layout->addStretch(1);
-    return recipiente(layout);
+    return w0;
 }
 
 // Equal cells in `quantas` columns (landscape window) or `quantas` rows (portrait window).
@@ -150,7 +156,7 @@ QWidget* Vertical(const std::vector<Item>& itens) { return caixa(QBoxLayout::Top
 QWidget* Horizontal(const std::vector<Item>& itens) { return caixa(QBoxLayout::LeftToRight, itens); }
 
 QWidget* Borda(QWidget* topo, QWidget* base, QWidget* esquerda, QWidget* direita, QWidget* centro) {
-    auto* grade = new QGridLayout;
+    auto [w, grade] = recipiente<QGridLayout>();
     grade->setSpacing(espacamento());
     if (topo != nullptr) grade->addWidget(topo, 0, 0, 1, 3);
     if (esquerda != nullptr) grade->addWidget(esquerda, 1, 0);
@@ -159,12 +165,12 @@ QWidget* Borda(QWidget* topo, QWidget* base, QWidget* esquerda, QWidget* direita
     if (base != nullptr) grade->addWidget(base, 2, 0, 1, 3);
     grade->setRowStretch(1, 1);
     grade->setColumnStretch(1, 1);
-    return recipiente(grade);
+    return w;
 }
 
 QWidget* Grade(int colunas, const std::vector<QWidget*>& celulas) {
     colunas = std::max(1, colunas);
-    auto* grade = new QGridLayout;
+    auto [w0, grade] = recipiente<QGridLayout>();
     grade->setSpacing(espacamento());
     int i = 0;
     for (QWidget* w : celulas) {
@@ -173,42 +179,41 @@ QWidget* Grade(int colunas, const std::vector<QWidget*>& celulas) {
         ++i;
     }
     for (int c = 0; c < colunas; ++c) grade->setColumnStretch(c, 1);
-    return recipiente(grade);
+    return w0;
 }
 
 QWidget* GradeAdaptativa(int quantas, const std::vector<QWidget*>& celulas) {
-    auto* grade = new LayoutGradeAdaptativa(quantas);
+    auto [w0, grade] = recipiente<LayoutGradeAdaptativa>(quantas);
     grade->setSpacing(espacamento());
     for (QWidget* w : celulas) {
         if (w != nullptr) grade->addWidget(w);
     }
-    return recipiente(grade);
+    return w0;
 }
 
 QWidget* Centralizado(QWidget* conteudo) {
-    auto* grade = new QGridLayout;
+    auto [w, grade] = recipiente<QGridLayout>();
     grade->addWidget(conteudo, 0, 0, Qt::AlignCenter);
-    return recipiente(grade);
+    return w;
 }
 
 QWidget* ComMargem(QWidget* conteudo) {
-    auto* layout = new QVBoxLayout;
+    auto [w, layout] = recipiente<QVBoxLayout>();
     layout->addWidget(conteudo);
-    QWidget* w = recipiente(layout);
     const int m = espacamento();
     layout->setContentsMargins(m, m, m, m);
     return w;
 }
 
 QWidget* Sobreposto(const std::vector<QWidget*>& camadas) {
-    auto* pilha = new QStackedLayout;
+    auto [w0, pilha] = recipiente<QStackedLayout>();
     pilha->setStackingMode(QStackedLayout::StackAll);
     for (QWidget* w : camadas) {
         if (w != nullptr) pilha->addWidget(w);
     }
     // StackAll raises the current layer: keep the last one on top.
     if (pilha->count() > 0) pilha->setCurrentIndex(pilha->count() - 1);
-    return recipiente(pilha);
+    return w0;
 }
 
 QScrollArea* RolagemVertical(QWidget* conteudo) {
