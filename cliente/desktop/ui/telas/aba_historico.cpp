@@ -32,7 +32,6 @@ QWidget* CriarAbaHistorico(const SessaoPtr& sessao) {
     QPushButton* atualizar = Botao(QStringLiteral("🔄  Atualizar Histórico"), QStringLiteral("botaoAtualizarHistorico"),
                                    [carregar] { (*carregar)(); });
 
-    const QColor preenchimento = temaAtual() == u"light" ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x0C, 0x10, 0x22);
     QWidget* cartao = CriarCardCustomizado(
         Vertical({
             Rotulo(QStringLiteral("📜  Histórico de Transações"), {.negrito = true}),
@@ -40,7 +39,7 @@ QWidget* CriarAbaHistorico(const SessaoPtr& sessao) {
             Separador(),
             lista,
         }),
-        preenchimento);
+        CorCardSecao());
     cartao->setObjectName(QStringLiteral("cardHistorico"));
 
     // Loads may overlap (the button stays live, a busy cursor shows one is under way): each

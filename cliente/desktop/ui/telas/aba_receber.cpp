@@ -51,8 +51,7 @@ QWidget* CriarAbaReceber(const SessaoPtr& sessao) {
         copiar,
     });
 
-    const QColor preenchimento = temaAtual() == u"light" ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x0C, 0x10, 0x22);
-    QWidget* card = CriarCardCustomizado(lista, preenchimento);
+    QWidget* card = CriarCardCustomizado(lista, CorCardSecao());
     card->setObjectName(QStringLiteral("cardReceber"));
 
     QWidget* secao = RolagemVertical(Centralizado(ComMargem(card)));
