@@ -278,8 +278,7 @@ QWidget* CriarAbaEnviar(const SessaoPtr& sessao) {
         Rotulo(QString()),
         enviar,
     });
-    const QColor preenchimento = temaAtual() == u"light" ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x0C, 0x10, 0x22);
-    QWidget* card = CriarCardCustomizado(lista, preenchimento);
+    QWidget* card = CriarCardCustomizado(lista, CorCardSecao());
     card->setObjectName(QStringLiteral("cardEnviar"));
 
     QScrollArea* secao = RolagemVertical(ComMargem(Vertical({card, Espacador})));
