@@ -254,6 +254,37 @@ Tela enviar(const char* nome, std::function<std::string()> no, bool preenchido) 
     return t;
 }
 
+// A section in the frame where the navigation leads to it; on its own where it does not (the
+// phone's navigation has no way to some sections).
+Tela secaoOuSozinha(const char* nome, const char* id, QWidget* (*construir)(const ui::SessaoPtr&),
+                    std::function<std::string()> no, std::function<bool(QMainWindow*)> pronto) {
+    return {nome, [no](const QString&) { network::SetNodeURL(no()); },
+            [id, construir](QMainWindow* janela) {
+                ui::ExibirDashboard(janela, chaveDemo(), QStringLiteral("carteira_demo.dat"));
+                const QString sufixo = QString::fromLatin1(id);
+                for (const QString& nomeBotao : {QStringLiteral("botaoSecao_") + sufixo, QStringLiteral("botaoNav_") + sufixo}) {
+                    if (auto* b = janela->findChild<QPushButton*>(nomeBotao)) {
+                        b->click();
+                        return;
+                    }
+                }
+                auto sessao = std::make_shared<ui::Sessao>(chaveDemo());
+                sessao->janela = janela;
+                sessao->endereco = QString::fromStdString(wallet::ObterEnderecoHexString(chaveDemo()));
+                sessao->nomeArquivo = QStringLiteral("carteira_demo.dat");
+                sessao->irPara = [](const QString&) {};
+                sessao->renderizar = [] {};
+                ui::TrocarTela(janela, construir(sessao));
+            },
+            [pronto = std::move(pronto)](QMainWindow* janela) { return pollVoltou(janela) && pronto(janela); }, id};
+}
+
+// The panel's first refresh has come back.
+bool validadorPronto(QMainWindow* janela) {
+    auto* botao = janela->findChild<QPushButton*>(QStringLiteral("botaoAtualizarMetricas"));
+    return botao != nullptr && botao->isEnabled();
+}
+
 std::vector<Tela> telas() {
     // A devnode for the whole run, with the demo account funded and a few blocks made.
     static devnode::NoSimulado* const no = [] {
@@ -291,6 +322,11 @@ std::vector<Tela> telas() {
         secaoDoPainel("receber", "receber", [] { return no->URL(); }),
         airgap("airgap", false),
         airgap("airgap-assinada", true),
+        secaoOuSozinha("validador", "validador", ui::CriarAbaValidador, [] { return no->URL(); }, validadorPronto),
+        secaoOuSozinha("validador-offline", "validador", ui::CriarAbaValidador,
+                       [] { return std::string("http://127.0.0.1:1"); }, validadorPronto),
+        secaoOuSozinha("config", "config", ui::CriarAbaConfiguracoes, [] { return no->URL(); },
+                       [](QMainWindow*) { return true; }),
     };
 }
 

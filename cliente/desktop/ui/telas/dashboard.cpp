@@ -108,7 +108,9 @@ private:
             {QStringLiteral("enviar"), &CriarAbaEnviar},
             {QStringLiteral("receber"), &CriarAbaReceber},
             {QStringLiteral("historico"), &CriarAbaHistorico},
+            {QStringLiteral("validador"), &CriarAbaValidador},
             {QStringLiteral("airgap"), &CriarAbaAirGapped},
+            {QStringLiteral("config"), &CriarAbaConfiguracoes},
         };
         return tabela;
     }

@@ -1,0 +1,181 @@
+// The settings section: scheme, node address, a new address-book entry, the open wallet file
+// and the lock.
+
+#include <QApplication>
+#include <QPointer>
+#include <QUrl>
+
+#include <string>
+
+#include "network/api_cliente.h"
+#include "ui/components.h"
+#include "ui/preferencias.h"
+#include "ui/secoes.h"
+#include "ui/tarefas.h"
+#include "ui/telas.h"
+#include "ui/theme.h"
+#include "wallet/storage.h"
+
+namespace ui {
+namespace {
+
+const QString kNoPadrao = QString::fromUtf8(network::kNodeURLPadrao.data(),
+                                            static_cast<qsizetype>(network::kNodeURLPadrao.size()));
+const QString kNoLocal = QStringLiteral("http://127.0.0.1:8080");
+
+QString hostPadrao() { return QUrl(kNoPadrao).host(); }
+
+QStringList opcoesNo() {
+    return {QStringLiteral("🌐 Mainnet Oficial (") + kNoPadrao + u')',
+            QStringLiteral("💻 Nó Local Dev (http://127.0.0.1:8080)"), QStringLiteral("⚙️ Personalizado")};
+}
+
+// The option that describes the node in use when the section opens.
+int opcaoInicial(const QString& atual) {
+    if (atual.contains(hostPadrao())) return 0;
+    if (atual.contains(u"127.0.0.1") || atual.contains(u"localhost")) return 1;
+    return 2;
+}
+
+// Choosing an option rewrites the entry, except for the custom one.
+void aoEscolherNo(QLineEdit* entrada, const QString& opcao) {
+    if (opcao.contains(hostPadrao())) {
+        entrada->setText(kNoPadrao);
+    } else if (opcao.contains(u"127.0.0.1")) {
+        entrada->setText(kNoLocal);
+    }
+}
+
+QWidget* blocoTema(const SessaoPtr& sessao) {
+    const bool escuro = temaAtual() == u"dark";
+    auto aplicar = [sessao](const char* nome) {
+        return [sessao, nome] {
+            DefinirTema(qobject_cast<QApplication*>(QCoreApplication::instance()), QString::fromLatin1(nome));
+            sessao->renderizar();
+        };
+    };
+    return GradeAdaptativa(2, {Botao(QStringLiteral("🌙 Modo Noturno (Cyberpunk)"), QStringLiteral("botaoModoNoturno"),
+                                     aplicar("dark"), escuro ? Importancia::Alta : Importancia::Padrao),
+                               Botao(QStringLiteral("☀️ Modo Claro (Clean)"), QStringLiteral("botaoModoClaro"),
+                                     aplicar("light"), escuro ? Importancia::Padrao : Importancia::Alta)});
+}
+
+// The selector, the entry, the test button and its result line.
+std::vector<Item> blocoNo() {
+    QLineEdit* entrada = Entrada(QStringLiteral("entradaNo"), QStringLiteral("Ex: ") + kNoPadrao);
+    entrada->setText(QString::fromStdString(network::GetNodeURL()));
+    QComboBox* selecao =
+        Selecao(QStringLiteral("selecaoNo"), opcoesNo(), [entrada](const QString& opcao) { aoEscolherNo(entrada, opcao); });
+    // Runs the change rule too, so a local address shows as the local option's address; the
+    // node in use only changes after a successful test.
+    selecao->setCurrentIndex(opcaoInicial(entrada->text()));
+
+    QLabel* latencia = Rotulo(QStringLiteral("Latência: não testado"), {.quebra = true});
+    latencia->setObjectName(QStringLiteral("rotuloLatencia"));
+
+    const QString legenda = QStringLiteral("⚡ Testar e Salvar Conexão RPC");
+    QPushButton* testar = Botao(legenda, QStringLiteral("botaoTestarConexao"), {}, Importancia::Alta);
+    QObject::connect(testar, &QPushButton::clicked, testar, [entrada, latencia, testar, legenda] {
+        ComBarreira([&] {
+            const std::string endereco = network::SanitizarURL(entrada->text().toStdString());
+            entrada->setText(QString::fromStdString(endereco));
+            latencia->setText(QStringLiteral("Testando conexão com o nó..."));
+            testar->setEnabled(false);
+            testar->setText(QStringLiteral("⏳  Testando..."));
+            QPointer<QLabel> rotulo(latencia);
+            QPointer<QPushButton> botao(testar);
+            // The address in use and the preference are the process's, not this section's:
+            // a test that succeeds after the user moved on still saves what was asked for.
+            EmSegundoPlano(
+                QCoreApplication::instance(), [endereco] { return network::TestarConexao(endereco); },
+                [endereco, rotulo, botao, legenda](vobrix::Resultado<std::chrono::nanoseconds> resultado) {
+                    QString texto;
+                    if (resultado) {
+                        network::SetNodeURL(endereco);
+                        if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+                            GravarPreferencia(QString::fromLatin1(kPreferenciaRpcUrl), QString::fromStdString(endereco));
+                        }
+                        texto = QStringLiteral("🟢 Conectado com sucesso! Latência: %1 ms")
+                                    .arg(resultado->count() / 1'000'000);
+                    } else {
+                        texto = QStringLiteral("❌ Falha na conexão: %1")
+                                    .arg(QString::fromStdString(resultado.error().mensagem()));
+                    }
+                    if (rotulo) rotulo->setText(texto);
+                    if (botao) {
+                        botao->setText(legenda);
+                        botao->setEnabled(true);
+                    }
+                });
+        });
+    });
+
+    return {RotuloDe(QStringLiteral("🌐  Conexão de Rede Blockchain:"), selecao, {.negrito = true}), selecao, entrada,
+            testar, latencia};
+}
+
+std::vector<Item> blocoContato(QMainWindow* janela) {
+    QLineEdit* nome = Entrada(QStringLiteral("entradaNomeContato"), QStringLiteral("Nome do Contato"));
+    QLineEdit* endereco = Entrada(QStringLiteral("entradaEnderecoContato"), QStringLiteral("Endereço Hex (66 caracteres)"));
+    QPushButton* salvar = Botao(QStringLiteral("Salvar no Catálogo"), QStringLiteral("botaoSalvarContato"), {});
+    QPointer<QMainWindow> guardaJanela(janela);
+    QObject::connect(salvar, &QPushButton::clicked, salvar, [nome, endereco, salvar, guardaJanela] {
+        ComBarreira([&] {
+            const QString n = nome->text().trimmed();
+            const QString e = endereco->text().trimmed();
+            if (n.isEmpty() || e.toUtf8().size() != 66) {
+                MostrarErro(guardaJanela, QStringLiteral("Digite um nome e uma chave pública de 66 caracteres hex"));
+                return;
+            }
+            salvar->setEnabled(false);
+            EmSegundoPlano(
+                salvar, [n = n.toStdString(), e = e.toStdString()] { return wallet::SalvarContato(n, e); },
+                [n, nome, endereco, salvar, guardaJanela](vobrix::Resultado<void> resultado) {
+                    salvar->setEnabled(true);
+                    if (!resultado) {
+                        MostrarErro(guardaJanela, resultado.error());
+                        return;
+                    }
+                    MostrarInformacao(guardaJanela, QStringLiteral("Salvo"),
+                                      QStringLiteral("Contato '%1' adicionado!").arg(n));
+                    nome->clear();
+                    endereco->clear();
+                });
+        });
+    });
+    return {Rotulo(QStringLiteral("📖  Adicionar Contato"), {.negrito = true}), nome, endereco, salvar};
+}
+
+}  // namespace
+
+QWidget* CriarAbaConfiguracoes(const SessaoPtr& sessao) {
+    QMainWindow* janela = sessao->janela;
+
+    std::vector<Item> itens = {
+        Rotulo(QStringLiteral("⚙️  Configurações & Temas"), {.negrito = true, .quebra = true}),
+        Separador(),
+        Rotulo(QStringLiteral("🎨  Aparência da Carteira:"), {.negrito = true}),
+        blocoTema(sessao),
+        Separador(),
+    };
+    for (Item& i : blocoNo()) itens.push_back(i);
+    itens.emplace_back(Separador());
+    for (Item& i : blocoContato(janela)) itens.push_back(i);
+    itens.emplace_back(Separador());
+
+    QLabel* arquivo = Rotulo(QStringLiteral("Arquivo de Carteira Ativo: %1").arg(sessao->nomeArquivo),
+                             {.quebra = true, .selecionavel = true});
+    arquivo->setObjectName(QStringLiteral("rotuloArquivoAtivo"));
+    itens.emplace_back(arquivo);
+    itens.emplace_back(Rotulo(QString()));
+    // Only the window is captured: the session, and the key in it, go with the frame.
+    itens.emplace_back(Botao(QStringLiteral("🔒  Bloquear Carteira (Sair)"), QStringLiteral("botaoBloquear"),
+                             [janela] { ExibirTelaLogin(janela); }, Importancia::Perigo));
+
+    const QColor preenchimento = temaAtual() == u"light" ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x0C, 0x10, 0x22);
+    QWidget* secao = RolagemVertical(ComMargem(CriarCardCustomizado(Vertical(itens), preenchimento)));
+    secao->setObjectName(QStringLiteral("abaConfiguracoes"));
+    return secao;
+}
+
+}  // namespace ui
