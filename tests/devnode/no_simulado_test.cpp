@@ -293,21 +293,28 @@ TEST_F(ComDevnode, BlocosAvancamAProvaDeHistoriaEOsLideresSeguemOStake) {
     const auto lider = network::ObterInfoLider();
     ASSERT_TRUE(validadores.has_value());
     ASSERT_TRUE(lider.has_value());
-    ASSERT_EQ(validadores->size(), 3u);
+    ASSERT_EQ(validadores->size(), 4u);
+    EXPECT_EQ(std::count_if(validadores->begin(), validadores->end(), [](const auto& v) { return !v.Ativo; }), 1);
     EXPECT_EQ(lider->ProximaAltura, 4u);
     ASSERT_FALSE(lider->EscalaLideres.empty());
     EXPECT_EQ(lider->LiderAtual, lider->EscalaLideres.front());
-    // Over a full turn of the schedule, each validator leads in proportion to its stake.
+    // Over a full turn of the schedule, each active validator leads in proportion to its stake;
+    // the jailed one never leads.
     std::uint64_t totalStake = 0;
+    std::uint64_t stakeAtivo = 0;
     std::uint64_t blocos = 0;
     for (const auto& v : *validadores) {
         totalStake += v.Stake;
+        stakeAtivo += v.Ativo ? v.Stake : 0;
         blocos += v.BlocosProduzidos;
     }
     for (const auto& v : *validadores) {
         const auto vezes = std::count(lider->EscalaLideres.begin(), lider->EscalaLideres.end(), v.Endereco);
-        EXPECT_EQ(static_cast<std::uint64_t>(vezes) * totalStake, v.Stake * lider->EscalaLideres.size())
+        EXPECT_EQ(static_cast<std::uint64_t>(vezes) * stakeAtivo, v.Ativo ? v.Stake * lider->EscalaLideres.size() : 0)
             << v.Endereco;
+        if (!v.Ativo) {
+            EXPECT_EQ(v.BlocosProduzidos, 0u);
+        }
     }
     EXPECT_EQ(blocos, 3u);
 
@@ -318,6 +325,79 @@ TEST_F(ComDevnode, BlocosAvancamAProvaDeHistoriaEOsLideresSeguemOStake) {
     EXPECT_EQ(estatisticas->ValidadoresAtivos, 3);
     EXPECT_EQ(estatisticas->TaxaMinima, kTaxaMinima);
     EXPECT_EQ(estatisticas->PoHHash, info->PoHHash);
+
+    // The schedule rotates and the peer count moves as blocks are made.
+    no->ProduzirBloco();
+    const auto depois = network::ObterEstatisticasRede();
+    const auto liderDepois = network::ObterInfoLider();
+    ASSERT_TRUE(depois.has_value());
+    ASSERT_TRUE(liderDepois.has_value());
+    EXPECT_NE(depois->PeersConectados, estatisticas->PeersConectados);
+    EXPECT_GT(depois->PeersConectados, 0);
+    EXPECT_EQ(liderDepois->ProximaAltura, 5u);
+    EXPECT_EQ(liderDepois->EscalaLideres.front(), lider->EscalaLideres.at(1));
+}
+
+// Balances are unsigned 64-bit counts: a credit that would pass the largest one is refused.
+class SaldosNoLimite : public ComDevnode {
+protected:
+    static constexpr std::uint64_t kMaximo = std::numeric_limits<std::uint64_t>::max();
+    void SetUp() override {}
+};
+
+TEST_F(SaldosNoLimite, TransferenciaQueEstourariaODestinatarioERecusada) {
+    devnode::Config config;
+    config.intervaloBloco = std::chrono::milliseconds(0);
+    config.saldosIniciais[alice().endereco] = 10'000'000'000'000'000'000ull;
+    config.saldosIniciais[bob().endereco] = 10'000'000'000'000'000'000ull;
+    iniciar(std::move(config));
+
+    const auto tx = transferencia(alice(), bob().endereco, 9'000'000'000'000'000'000ull, kTaxaMinima, 0);
+    const auto envio = network::EnviarTransacaoObjeto(tx);
+    ASSERT_FALSE(envio.has_value());
+    EXPECT_THAT(envio.error().mensagem(), HasSubstr("o saldo do destinatário passaria do máximo"));
+    EXPECT_EQ(network::ObterConta(alice().endereco)->Saldo, 10'000'000'000'000'000'000ull);
+    EXPECT_EQ(network::ObterConta(alice().endereco)->Nonce, 0u);
+    EXPECT_EQ(network::ObterConta(bob().endereco)->Saldo, 10'000'000'000'000'000'000ull);
+
+    // Up to the limit exactly is fine, and sending to oneself never counts twice.
+    const std::uint64_t cabe = kMaximo - 10'000'000'000'000'000'000ull;
+    ASSERT_TRUE(network::EnviarTransacaoObjeto(transferencia(alice(), bob().endereco, cabe, kTaxaMinima, 0)));
+    EXPECT_EQ(network::ObterConta(bob().endereco)->Saldo, kMaximo);
+    ASSERT_TRUE(network::EnviarTransacaoObjeto(transferencia(bob(), bob().endereco, kMaximo - kTaxaMinima, kTaxaMinima, 0)));
+    EXPECT_EQ(network::ObterConta(bob().endereco)->Saldo, kMaximo - kTaxaMinima);
+}
+
+TEST_F(SaldosNoLimite, DoacaoERecompensaQueEstourariamNaoSaoPagas) {
+    // The leader of the first block, whoever it is, starts one tovrel short of the largest balance.
+    devnode::Config sonda;
+    sonda.porta = 0;
+    sonda.intervaloBloco = std::chrono::milliseconds(0);
+    sonda.manterConexoes = false;
+    devnode::NoSimulado primeiro(sonda);
+    ASSERT_TRUE(primeiro.Iniciar().has_value());
+    network::SetNodeURL(primeiro.URL());
+    const std::string lider = network::ObterInfoLider()->LiderAtual;
+    primeiro.Parar();
+
+    devnode::Config config;
+    config.intervaloBloco = std::chrono::milliseconds(0);
+    config.saldosIniciais[lider] = kMaximo - 1;
+    config.saldosIniciais[bob().endereco] = kMaximo - 1;
+    iniciar(std::move(config));
+
+    const auto doacao = network::ReivindicarFundacao(bob().endereco);
+    EXPECT_FALSE(doacao.Sucesso);
+    EXPECT_THAT(doacao.Texto, HasSubstr("passaria do máximo"));
+    EXPECT_EQ(network::ObterConta(bob().endereco)->Saldo, kMaximo - 1);
+
+    no->ProduzirBloco();
+    EXPECT_EQ(network::ObterConta(lider)->Saldo, kMaximo - 1);
+    const auto validadores = network::ObterListaValidadores();
+    ASSERT_TRUE(validadores.has_value());
+    const auto it = std::find_if(validadores->begin(), validadores->end(), [&](const auto& v) { return v.Endereco == lider; });
+    ASSERT_NE(it, validadores->end());
+    EXPECT_EQ(it->BlocosProduzidos, 1u);  // the block was made all the same
 }
 
 TEST(DevnodeComRelogio, ProduzBlocosSozinho) {
@@ -451,6 +531,8 @@ TEST(ProgramaDevnode, RecusaArgumentosErrados) {
         {"--port"},
         {"--fund", "semigual"},
         {"--fund", "02ab=1,5"},
+        // Each fits a balance, together they do not.
+        {"--fund", "02ab=100000000000", "--fund", "02ab=100000000000"},
         {"--verbose"},
     };
     for (const auto& args : casos) {

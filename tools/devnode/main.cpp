@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,7 +68,12 @@ int main(int argc, char** argv) {
             if (igual == std::string::npos) return falhaDeUso("use --fund ENDERECO=VBX");
             const auto quantia = devnode::VBXParaTovrel(std::string_view(*v).substr(igual + 1));
             if (!quantia) return falhaDeUso(quantia.error().mensagem());
-            config.saldosIniciais[v->substr(0, igual)] += *quantia;
+            // Repeated --fund add up; a total a balance cannot hold is refused, never wrapped.
+            std::uint64_t& saldo = config.saldosIniciais[v->substr(0, igual)];
+            if (saldo > std::numeric_limits<std::uint64_t>::max() - *quantia) {
+                return falhaDeUso(fmt::format("saldo inicial grande demais para {}", v->substr(0, igual)));
+            }
+            saldo += *quantia;
         } else {
             return falhaDeUso(fmt::format("argumento desconhecido: {}", arg));
         }

@@ -105,7 +105,17 @@ struct Validador {
     std::string endereco;
     std::uint64_t stake = 0;
     std::uint64_t blocosProduzidos = 0;
+    bool ativo = true;  // a jailed validator keeps its stake but leads no slot
 };
+
+constexpr std::uint64_t kSaldoMaximo = std::numeric_limits<std::uint64_t>::max();
+
+// Adds `valor` to `saldo` unless the sum would pass the largest balance; a balance never wraps.
+[[nodiscard]] bool somar(std::uint64_t& saldo, std::uint64_t valor) {
+    if (saldo > kSaldoMaximo - valor) return false;
+    saldo += valor;
+    return true;
+}
 
 // Every transfer the node accepted, in order; pending ones have no block yet.
 struct Lancamento {
@@ -123,20 +133,23 @@ Resposta recusa(std::string motivo) {
 
 ordered_json comoJson(const bloco::TransacaoHistorico& h) { return bloco::ParaJson(h); }
 
-// Slots in proportion to stake, spread out rather than bunched (smooth weighted round robin).
+// Slots in proportion to the stake of the active validators, spread out rather than bunched
+// (smooth weighted round robin).
 std::vector<std::size_t> tabelaDeSlots(const std::vector<Validador>& validadores, std::size_t tamanho) {
     std::uint64_t total = 0;
-    for (const auto& v : validadores) total += v.stake;
+    for (const auto& v : validadores) total += v.ativo ? v.stake : 0;
     std::vector<std::int64_t> corrente(validadores.size(), 0);
     std::vector<std::size_t> slots;
     for (std::size_t s = 0; s < tamanho; ++s) {
-        std::size_t escolhido = 0;
+        std::optional<std::size_t> escolhido;
         for (std::size_t i = 0; i < validadores.size(); ++i) {
+            if (!validadores[i].ativo) continue;
             corrente[i] += static_cast<std::int64_t>(validadores[i].stake / 100'000'000ull);
-            if (corrente[i] > corrente[escolhido]) escolhido = i;
+            if (!escolhido || corrente[i] > corrente[*escolhido]) escolhido = i;
         }
-        corrente[escolhido] -= static_cast<std::int64_t>(total / 100'000'000ull);
-        slots.push_back(escolhido);
+        if (!escolhido) break;
+        corrente[*escolhido] -= static_cast<std::int64_t>(total / 100'000'000ull);
+        slots.push_back(*escolhido);
     }
     return slots;
 }
@@ -152,6 +165,8 @@ struct NoSimulado::Impl {
             {curva.enderecoDeSemente("vobrix-devnode/validador-1"), 500'000 * bloco::kTovrelPorVBX, 0},
             {curva.enderecoDeSemente("vobrix-devnode/validador-2"), 300'000 * bloco::kTovrelPorVBX, 0},
             {curva.enderecoDeSemente("vobrix-devnode/validador-3"), 200'000 * bloco::kTovrelPorVBX, 0},
+            // Caught double-signing: listed, staked, never scheduled.
+            {curva.enderecoDeSemente("vobrix-devnode/validador-4"), 50'000 * bloco::kTovrelPorVBX, 0, false},
         };
         slots = tabelaDeSlots(validadores, kTamanhoEscala);
         for (const auto& [endereco, saldo] : config.saldosIniciais) contas[endereco].saldo = saldo;
@@ -192,11 +207,12 @@ struct NoSimulado::Impl {
             ++pohTick;
         }
         std::string hashes;
-        std::uint64_t taxas = 0;
+        std::uint64_t credito = config.recompensaBloco;
+        bool creditoCabe = true;
         for (std::size_t i = primeiroPendente; i < lancamentos.size(); ++i) {
             pohHash = bloco::Sha256Hex(pohHash + lancamentos[i].hash);
             hashes += lancamentos[i].hash;
-            taxas += lancamentos[i].registro.Taxa;
+            creditoCabe = somar(credito, lancamentos[i].registro.Taxa) && creditoCabe;
         }
         const std::int64_t instante = agora();
         Validador& lider = validadores[liderDaAltura(altura)];
@@ -211,7 +227,10 @@ struct NoSimulado::Impl {
         }
         primeiroPendente = lancamentos.size();
         ++lider.blocosProduzidos;
-        contas[lider.endereco].saldo += config.recompensaBloco + taxas;
+        // Reward and fees go to the leader only if its balance can hold them; otherwise they
+        // are not paid (the fees are burnt) rather than wrapping the balance round.
+        std::uint64_t& saldoLider = contas[lider.endereco].saldo;
+        if (creditoCabe) (void)somar(saldoLider, credito);
     }
 
     // ---- Requests ------------------------------------------------------------------------
@@ -246,13 +265,19 @@ struct NoSimulado::Impl {
     Resposta estatisticas() {
         std::lock_guard trava(mutex);
         std::uint64_t totalStake = 0;
-        for (const auto& v : validadores) totalStake += v.stake;
+        std::int64_t ativos = 0;
+        for (const auto& v : validadores) {
+            totalStake += v.stake;
+            ativos += v.ativo ? 1 : 0;
+        }
+        // Peers come and go as blocks are made, so a screen that shows them visibly follows the node.
+        const auto peers = static_cast<std::int64_t>(4 + (altura * 7) % 9);
         return json(200, {{"altura", altura},
                           {"ultimo_hash", ultimoHash},
                           {"total_transacoes", primeiroPendente},
                           {"total_stake", totalStake},
-                          {"validadores_ativos", validadores.size()},
-                          {"peers_conectados", 0},
+                          {"validadores_ativos", ativos},
+                          {"peers_conectados", peers},
                           {"poh_tick", pohTick},
                           {"poh_hash", pohHash},
                           {"taxa_minima", config.taxaMinima},
@@ -278,7 +303,7 @@ struct NoSimulado::Impl {
         for (const auto& v : validadores) {
             lista.push_back({{"endereco", v.endereco},
                              {"stake", v.stake},
-                             {"ativo", true},
+                             {"ativo", v.ativo},
                              {"blocos_produzidos", v.blocosProduzidos}});
         }
         return json(200, {{"validadores", lista}});
@@ -321,6 +346,13 @@ struct NoSimulado::Impl {
                                           : tx.Valor + tx.Taxa));
         }
 
+        const auto destino = contas.find(tx.Para);
+        const std::uint64_t saldoDestino =
+            tx.Para == tx.De ? origem.saldo - tx.Valor - tx.Taxa : (destino == contas.end() ? 0 : destino->second.saldo);
+        if (saldoDestino > kSaldoMaximo - tx.Valor) {
+            return recusa(fmt::format("o saldo do destinatário passaria do máximo de {} tovrel", kSaldoMaximo));
+        }
+
         origem.saldo -= tx.Valor + tx.Taxa;
         ++origem.nonce;
         contas[tx.Para].saldo += tx.Valor;
@@ -343,10 +375,11 @@ struct NoSimulado::Impl {
         if (!curva.chavePublica(endereco)) return falhou(400, "endereço inválido");
 
         std::lock_guard trava(mutex);
-        if (!reivindicados.insert(endereco).second) {
-            return falhou(403, "este endereço já recebeu a doação da Fundação");
+        if (reivindicados.contains(endereco)) return falhou(403, "este endereço já recebeu a doação da Fundação");
+        if (!somar(contas[endereco].saldo, config.valorFundacao)) {
+            return falhou(409, fmt::format("o saldo passaria do máximo de {} tovrel", kSaldoMaximo));
         }
-        contas[endereco].saldo += config.valorFundacao;
+        reivindicados.insert(endereco);
         bloco::TransacaoHistorico registro{fundacao, endereco, config.valorFundacao, 0, nonceFundacao++, "", 0, 0, "",
                                            false};
         const std::string hash = bloco::Sha256Hex(fmt::format("fundacao:{}:{}", endereco, registro.Nonce));

@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "comum/texto.h"
 #include "network/api_cliente.h"
 #include "ui/components.h"
 #include "ui/secoes.h"
@@ -26,17 +28,10 @@ constexpr double kTovrelPorMoeda = 100000000.0;
 // Rows the list shows before it scrolls on its own; the node decides how many there are.
 constexpr int kLinhasVisiveis = 8;
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-// `texto` whole when it has at most `limite` characters, else its first `primeiros`, "..."
-// and its last `ultimos`; cut by characters, never inside one.
-QString encurtar(const QString& texto, qsizetype limite, qsizetype primeiros, qsizetype ultimos) {
-    const QList<uint> pontos = texto.toUcs4();
-    if (pontos.size() <= limite) return texto;
-    auto trecho = [&](qsizetype inicio, qsizetype n) {
-        return QString::fromUcs4(reinterpret_cast<const char32_t*>(pontos.constData() + inicio), n);
-    };
-    return trecho(0, primeiros) + QStringLiteral("...") + trecho(pontos.size() - ultimos, ultimos);
+QString encurtar(const std::string& texto, std::size_t primeiros, std::size_t ultimos) {
+    return qs(vobrix::texto::Encurtar(texto, 16, primeiros, ultimos));
 }
 
 bool mesmaConta(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
@@ -190,7 +185,7 @@ TextosValidador ConsultarValidador(const QString& enderecoProprio) {
     if (auto e = network::ObterEstatisticasRede()) {
         t.linhaPoH = QStringLiteral("Tick Atual: %1  •  PoH Hash: %2  •  Taxa Min: %3 subunidades")
                          .arg(e->PoHTick)
-                         .arg(encurtar(qs(e->PoHHash), 16, 16, 0))
+                         .arg(encurtar(e->PoHHash, 16, 0))
                          .arg(e->TaxaMinima);
         t.linhaStake = QStringLiteral("Total Travado em Stake: %1 MOEDA  •  Validadores Ativos: %2  •  Bloco Altura: #%3")
                            .arg(moeda(e->TotalStake))
@@ -198,7 +193,7 @@ TextosValidador ConsultarValidador(const QString& enderecoProprio) {
                            .arg(e->Altura);
         t.linhaPeers = QStringLiteral("Pares P2P Conectados: %1 nós ativos na malha Gossip").arg(e->PeersConectados);
         // Up to 12 characters: a shorter hash is shown whole.
-        t.statusNo = QStringLiteral("🟢 Nó Operacional  •  Último Hash: %1").arg(qs(e->UltimoHash).left(12));
+        t.statusNo = QStringLiteral("🟢 Nó Operacional  •  Último Hash: %1").arg(qs(vobrix::texto::Prefixo(e->UltimoHash, 12)));
     } else {
         t.linhaPoH = QStringLiteral("❌ Falha na leitura dos Ticks PoH");
         t.linhaStake = QStringLiteral("❌ Falha ao obter dados de stake");
@@ -215,7 +210,7 @@ TextosValidador ConsultarValidador(const QString& enderecoProprio) {
         } else {
             t.linhaLider = QStringLiteral("Próximo Bloco: #%1  •  Líder do Slot: %2")
                                .arg(l->ProximaAltura)
-                               .arg(encurtar(lider, 16, 16, 0));
+                               .arg(encurtar(l->LiderAtual, 16, 0));
         }
     }
 
@@ -227,7 +222,7 @@ TextosValidador ConsultarValidador(const QString& enderecoProprio) {
             t.validadores.push_back(
                 {QStringLiteral("#%1  |  %2  |  %3 MOEDA  |  Blocos: %4  |  %5")
                      .arg(++posicao)
-                     .arg(encurtar(endereco, 16, 12, 4), moeda(v.Stake))
+                     .arg(encurtar(v.Endereco, 12, 4), moeda(v.Stake))
                      .arg(v.BlocosProduzidos)
                      .arg(v.Ativo ? QStringLiteral("🟢 Ativo") : QStringLiteral("🔴 Inativo (Jail)")),
                  mesmaConta(endereco, enderecoProprio)});

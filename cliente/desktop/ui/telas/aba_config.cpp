@@ -13,7 +13,9 @@
 #include "ui/secoes.h"
 #include "ui/tarefas.h"
 #include "ui/telas.h"
+#include "ui/telas/aba_config.h"
 #include "ui/theme.h"
+#include "wallet/chaves.h"
 #include "wallet/storage.h"
 
 namespace ui {
@@ -89,19 +91,13 @@ std::vector<Item> blocoNo() {
             EmSegundoPlano(
                 QCoreApplication::instance(), [endereco] { return network::TestarConexao(endereco); },
                 [endereco, rotulo, botao, legenda](vobrix::Resultado<std::chrono::nanoseconds> resultado) {
-                    QString texto;
                     if (resultado) {
                         network::SetNodeURL(endereco);
                         if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
                             GravarPreferencia(QString::fromLatin1(kPreferenciaRpcUrl), QString::fromStdString(endereco));
                         }
-                        texto = QStringLiteral("🟢 Conectado com sucesso! Latência: %1 ms")
-                                    .arg(resultado->count() / 1'000'000);
-                    } else {
-                        texto = QStringLiteral("❌ Falha na conexão: %1")
-                                    .arg(QString::fromStdString(resultado.error().mensagem()));
                     }
-                    if (rotulo) rotulo->setText(texto);
+                    if (rotulo) rotulo->setText(TextoTesteConexao(resultado));
                     if (botao) {
                         botao->setText(legenda);
                         botao->setEnabled(true);
@@ -122,14 +118,15 @@ std::vector<Item> blocoContato(QMainWindow* janela) {
     QObject::connect(salvar, &QPushButton::clicked, salvar, [nome, endereco, salvar, guardaJanela] {
         ComBarreira([&] {
             const QString n = nome->text().trimmed();
-            const QString e = endereco->text().trimmed();
-            if (n.isEmpty() || e.toUtf8().size() != 66) {
+            // More than the length: a contact that is no public key would poison every later send.
+            const auto e = wallet::ValidarEnderecoDestino(endereco->text().trimmed().toStdString());
+            if (n.isEmpty() || !e) {
                 MostrarErro(guardaJanela, QStringLiteral("Digite um nome e uma chave pública de 66 caracteres hex"));
                 return;
             }
             salvar->setEnabled(false);
             EmSegundoPlano(
-                salvar, [n = n.toStdString(), e = e.toStdString()] { return wallet::SalvarContato(n, e); },
+                salvar, [n = n.toStdString(), e = *e] { return wallet::SalvarContato(n, e); },
                 [n, nome, endereco, salvar, guardaJanela](vobrix::Resultado<void> resultado) {
                     salvar->setEnabled(true);
                     if (!resultado) {
@@ -147,6 +144,13 @@ std::vector<Item> blocoContato(QMainWindow* janela) {
 }
 
 }  // namespace
+
+QString TextoTesteConexao(const vobrix::Resultado<std::chrono::nanoseconds>& resultado) {
+    if (!resultado) {
+        return QStringLiteral("❌ Falha na conexão: %1").arg(QString::fromStdString(resultado.error().mensagem()));
+    }
+    return QStringLiteral("🟢 Conectado com sucesso! Latência: %1 ms").arg(resultado->count() / 1'000'000);
+}
 
 QWidget* CriarAbaConfiguracoes(const SessaoPtr& sessao) {
     QMainWindow* janela = sessao->janela;
