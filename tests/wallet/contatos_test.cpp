@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "ambiente.h"
 #include "wallet/chaves.h"
@@ -66,19 +70,51 @@ TEST_F(Contatos, NomeExistenteTrocaEnderecoNoLugar) {
     EXPECT_EQ(wallet::ListarContatos(), (std::vector<Contato>{{"ana", C}, {"bia", B}, {"Ana", D}}));
 }
 
-TEST_F(Contatos, ArquivoDanificadoLeComoVazioEASeguirESubstituido) {
+// A book that cannot be read lists as empty, but the next save keeps it aside instead of
+// replacing it, and says where it went.
+TEST_F(Contatos, ArquivoDanificadoLeComoVazioEOProximoSalvamentoOGuardaAParte) {
     const std::string danificados[] = {
         "nao e json", "{}", "[1]", R"([{"nome":5,"endereco":"x"}])", R"([{"nome":"a"}] [])", "[",
         std::string(100, '[') + std::string(100, ']'),
     };
-    std::filesystem::create_directories(diretorioCarteiras());
+    namespace fs = std::filesystem;
+    fs::create_directories(diretorioCarteiras());
     for (const std::string& conteudo : danificados) {
         SCOPED_TRACE(conteudo);
+        for (const auto& e : fs::directory_iterator(diretorioCarteiras())) {
+            if (e.path().filename().string().starts_with("contatos.json.ilegivel-")) fs::remove(e.path());
+        }
         teste::escreverTudo(arquivo(), conteudo);
         EXPECT_TRUE(wallet::ListarContatos().empty());
-        ASSERT_TRUE(wallet::SalvarContato("novo", A));
+
+        const auto salvo = wallet::SalvarContato("novo", A);
+        ASSERT_TRUE(salvo.has_value());
         EXPECT_EQ(wallet::ListarContatos(), (std::vector<Contato>{{"novo", A}}));
+        std::vector<std::string> guardados;
+        for (const auto& e : fs::directory_iterator(diretorioCarteiras())) {
+            const std::string nome = e.path().filename().string();
+            if (nome.starts_with("contatos.json.ilegivel-")) guardados.push_back(nome);
+        }
+        ASSERT_EQ(guardados.size(), 1u);
+        EXPECT_EQ(teste::lerTudo(diretorioCarteiras() + "/" + guardados[0]), conteudo);
+        EXPECT_NE(salvo->find(guardados[0]), std::string::npos) << *salvo;
+
+        // Said once: the next save finds a readable book and has nothing to tell.
+        const auto seguinte = wallet::SalvarContato("outro", B);
+        ASSERT_TRUE(seguinte.has_value());
+        EXPECT_EQ(*seguinte, "");
     }
+}
+
+// Saves from several threads (each its own open file, as two windows would be) keep every entry.
+TEST_F(Contatos, SalvamentosSimultaneosNaoPerdemEntradas) {
+    constexpr int kSalvamentos = 20;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kSalvamentos; ++i) {
+        threads.emplace_back([i] { EXPECT_TRUE(wallet::SalvarContato("c" + std::to_string(i), A).has_value()); });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wallet::ListarContatos().size(), std::size_t{kSalvamentos});
 }
 
 TEST_F(Contatos, LeituraTolerante) {

@@ -1,8 +1,14 @@
 #include "wallet/storage.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -242,10 +248,67 @@ std::vector<Contato> ListarContatos() {
     return json_carteira::LerContatos(*conteudo).value_or(std::vector<Contato>{});
 }
 
-vobrix::Resultado<void> SalvarContato(std::string_view nome, std::string_view endereco) {
+namespace {
+
+// Holds an exclusive lock on the wallet directory (advisory, taken only by address-book
+// saves) for as long as it lives; locking the directory leaves no lock file behind.
+class TravaContatos {
+public:
+    explicit TravaContatos(const std::string& diretorio)
+        : fd_(::open(diretorio.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+        }
+    }
+    ~TravaContatos() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    TravaContatos(const TravaContatos&) = delete;
+    TravaContatos& operator=(const TravaContatos&) = delete;
+    [[nodiscard]] bool ok() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+vobrix::Resultado<std::string> SalvarContato(std::string_view nome, std::string_view endereco) {
     auto canonico = ValidarEnderecoDestino(endereco);
     if (!canonico) return std::unexpected(canonico.error());
-    std::vector<Contato> contatos = ListarContatos();
+
+    const std::string caminho = caminhoContatos();
+    const TravaContatos trava(ObterDiretorioCarteiras());
+    if (!trava.ok()) return vobrix::falha("falha ao bloquear contatos: " + std::string(std::strerror(errno)));
+
+    std::vector<Contato> contatos;
+    std::string aviso;
+    if (arquivos::Existe(caminho)) {
+        auto conteudo = arquivos::LerArquivo(caminho, kTamanhoMaximoContatos);
+        std::optional<std::vector<Contato>> lidos;
+        if (conteudo) lidos = json_carteira::LerContatos(*conteudo);
+        if (lidos) {
+            contatos = std::move(*lidos);
+        } else {
+            // Keep what the user had: an unreadable book is set aside, never replaced.
+            std::string destino = caminho + ".ilegivel-" + std::to_string(std::time(nullptr));
+            for (int n = 2; arquivos::Existe(destino); ++n) {
+                destino = caminho + ".ilegivel-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(n);
+            }
+            if (std::rename(caminho.c_str(), destino.c_str()) != 0) {
+                return vobrix::falha("contatos ilegiveis e nao foi possivel guarda-los: " +
+                                     std::string(std::strerror(errno)));
+            }
+            aviso = "o catalogo de contatos anterior nao pode ser lido e foi guardado como " +
+                    destino.substr(destino.find_last_of('/') + 1);
+        }
+    }
+
     auto it = std::find_if(contatos.begin(), contatos.end(), [&](const Contato& c) { return c.Nome == nome; });
     if (it != contatos.end()) {
         it->Endereco = std::move(*canonico);
@@ -259,7 +322,9 @@ vobrix::Resultado<void> SalvarContato(std::string_view nome, std::string_view en
     }
     auto texto = vobrix::json::Escrever(lista);
     if (!texto) return vobrix::falha("falha ao codificar contatos: " + texto.error().mensagem());
-    return arquivos::EscreverArquivoAtomico(caminhoContatos(), *texto, kModoArquivo);
+    auto escrito = arquivos::EscreverArquivoAtomico(caminho, *texto, kModoArquivo);
+    if (!escrito) return std::unexpected(escrito.error());
+    return aviso;
 }
 
 }  // namespace wallet

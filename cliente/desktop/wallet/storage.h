@@ -113,6 +113,11 @@ struct Contato {
 // ValidarEnderecoDestino (its error is returned unchanged) and is stored in its canonical
 // lower-case form; the name is not judged. Also fails when a text is not valid UTF-8 or the
 // write fails.
-[[nodiscard]] vobrix::Resultado<void> SalvarContato(std::string_view nome, std::string_view endereco);
+//
+// The read-modify-write holds an exclusive lock on the wallet directory, so saves from
+// several windows or threads never lose each other's entries. A book that exists but
+// cannot be read is never overwritten: it is first renamed "contatos.json.ilegivel-<time>"
+// and the returned text says so (empty otherwise), for the user to be told once.
+[[nodiscard]] vobrix::Resultado<std::string> SalvarContato(std::string_view nome, std::string_view endereco);
 
 }  // namespace wallet

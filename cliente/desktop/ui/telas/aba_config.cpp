@@ -127,14 +127,15 @@ std::vector<Item> blocoContato(QMainWindow* janela) {
             salvar->setEnabled(false);
             EmSegundoPlano(
                 salvar, [n = n.toStdString(), e = *e] { return wallet::SalvarContato(n, e); },
-                [n, nome, endereco, salvar, guardaJanela](vobrix::Resultado<void> resultado) {
+                [n, nome, endereco, salvar, guardaJanela](vobrix::Resultado<std::string> resultado) {
                     salvar->setEnabled(true);
                     if (!resultado) {
                         MostrarErro(guardaJanela, resultado.error());
                         return;
                     }
-                    MostrarInformacao(guardaJanela, QStringLiteral("Salvo"),
-                                      QStringLiteral("Contato '%1' adicionado!").arg(n));
+                    QString mensagem = QStringLiteral("Contato '%1' adicionado!").arg(n);
+                    if (!resultado->empty()) mensagem += QStringLiteral("\n\n") + QString::fromStdString(*resultado);
+                    MostrarInformacao(guardaJanela, QStringLiteral("Salvo"), mensagem);
                     nome->clear();
                     endereco->clear();
                 });
