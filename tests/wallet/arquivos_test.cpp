@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <ctime>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,35 @@ TEST(Caminhos, LimpezaLexica) {
     EXPECT_EQ(Diretorio("/a//b/c.dat"), "/a/b");
 }
 
-class Escrita : public teste::AmbienteTemporario {};
+class Escrita : public teste::AmbienteTemporario {
+protected:
+    // The error text of EscreverArquivoAtomico(caminho, conteudo) run in a child process after
+    // `preparar` (limits and identities set there stay out of this process); "<ok>" on success.
+    static std::string erroNoFilho(const std::function<void()>& preparar, const std::string& caminho,
+                                   const std::string& conteudo) {
+        int tubo[2];
+        if (::pipe(tubo) != 0) return "<pipe>";
+        const pid_t filho = ::fork();
+        if (filho == 0) {
+            ::close(tubo[0]);
+            preparar();
+            auto r = EscreverArquivoAtomico(caminho, conteudo, 0600);
+            const std::string texto = r ? "<ok>" : r.error().mensagem();
+            const ssize_t n = ::write(tubo[1], texto.data(), texto.size());
+            ::_exit(n == static_cast<ssize_t>(texto.size()) ? 0 : 1);
+        }
+        ::close(tubo[1]);
+        std::string texto;
+        char bloco[512];
+        for (ssize_t n; (n = ::read(tubo[0], bloco, sizeof bloco)) > 0;) texto.append(bloco, static_cast<std::size_t>(n));
+        ::close(tubo[0]);
+        int estado = 0;
+        if (filho < 0 || ::waitpid(filho, &estado, 0) != filho || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0) {
+            return "<o filho falhou>";
+        }
+        return texto;
+    }
+};
 
 TEST_F(Escrita, ModoFinalIndependeDaUmask) {
     const mode_t antes = ::umask(0);
@@ -69,19 +98,13 @@ TEST_F(Escrita, FalhaDeixaOArquivoAnteriorIntacto) {
     teste::escreverTudo(caminho, "conteudo anterior");
 
     // The write itself fails: a file-size limit in a child process makes write() return EFBIG.
-    const pid_t filho = ::fork();
-    ASSERT_GE(filho, 0);
-    if (filho == 0) {
+    const std::string erro = erroNoFilho([] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limite{8, 8};
         ::setrlimit(RLIMIT_FSIZE, &limite);
-        auto r = EscreverArquivoAtomico(caminho, std::string(4096, 'x'), 0600);
-        ::_exit(r ? 1 : (r.error().mensagem().find("gravar") != std::string::npos ? 0 : 2));
-    }
-    int estado = 0;
-    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
-    ASSERT_TRUE(WIFEXITED(estado));
-    EXPECT_EQ(WEXITSTATUS(estado), 0);
+    }, caminho, std::string(4096, 'x'));
+    // The user hears of the file they asked for, not of the hidden temporary one.
+    EXPECT_EQ(erro, "gravar " + caminho + ": arquivo maior que o limite permitido");
     EXPECT_EQ(teste::lerTudo(caminho), "conteudo anterior");
     EXPECT_EQ(teste::entradas(trabalho()), std::vector<std::string>{"carteira_02abcd.dat"});
 
@@ -96,6 +119,7 @@ TEST_F(Escrita, FalhaDeixaOArquivoAnteriorIntacto) {
     // Creating the temporary file fails: the parent is a regular file.
     auto r2 = EscreverArquivoAtomico(caminho + "/filho.dat", "novo", 0600);
     ASSERT_FALSE(r2);
+    EXPECT_EQ(r2.error().mensagem(), "criar " + caminho + "/filho.dat: Not a directory");  // no wording of ours
     EXPECT_EQ(teste::lerTudo(caminho), "conteudo anterior");
 
     // A path without a file name.
@@ -154,6 +178,22 @@ TEST_F(Escrita, TemporarioDeOutroDonoFica) {
     EXPECT_TRUE(std::filesystem::exists(alheio));
 }
 
+// A folder the user may not write to. Root writes anywhere, so its child takes the identity of
+// "nobody" first; a plain user's child finds the folder read-only.
+TEST_F(Escrita, PastaSemPermissaoDizOMotivoEmPortugues) {
+    const std::string pasta = trabalho() + "/fechada";
+    std::filesystem::create_directories(pasta);
+    ASSERT_EQ(::chmod(trabalho().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(raiz().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(pasta.c_str(), 0555), 0);
+    const std::string caminho = pasta + "/carteira_02abcd.dat";
+    const std::string erro = erroNoFilho([] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    }, caminho, "novo");
+    EXPECT_EQ(erro, "criar " + caminho + ": permissao negada");
+    EXPECT_TRUE(teste::entradas(pasta).empty());
+}
+
 TEST_F(Escrita, LeituraRecusaOQueNaoEArquivoComum) {
     ASSERT_EQ(::mkfifo((trabalho() + "/fifo").c_str(), 0600), 0);  // would block a plain read
     std::filesystem::create_directories(trabalho() + "/pasta");
@@ -164,7 +204,7 @@ TEST_F(Escrita, LeituraRecusaOQueNaoEArquivoComum) {
         {"fifo", "nao e um arquivo comum"},
         {"pasta", "nao e um arquivo comum"},
         {"grande", "arquivo grande demais"},
-        {"ausente", "No such file or directory"},
+        {"ausente", "arquivo ou pasta nao encontrado"},
     };
     for (const auto& [nome, motivo] : falhas) {
         auto r = LerArquivo(trabalho() + "/" + nome, 100);

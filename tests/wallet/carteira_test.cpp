@@ -344,7 +344,7 @@ TEST_F(Carteira, ArquivoAusenteOuInadequado) {
     auto r = wallet::CarregarCarteira("carteira_nada.dat", "senha1");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().mensagem().rfind("carteira nao encontrada: ", 0), 0u);
-    EXPECT_NE(r.error().mensagem().find("No such file or directory"), std::string::npos) << r.error().mensagem();
+    EXPECT_NE(r.error().mensagem().find("arquivo ou pasta nao encontrado"), std::string::npos) << r.error().mensagem();
 
     ASSERT_EQ(::mkfifo(caminho("carteira_fifo.dat").c_str(), 0600), 0);
     teste::escreverTudo(caminho("carteira_enorme.dat"), std::string((1 << 20) + 1, 'a'));

@@ -17,7 +17,21 @@
 namespace wallet::arquivos {
 namespace {
 
-std::string textoErrno(int codigo) { return std::error_code(codigo, std::generic_category()).message(); }
+// The causes a user can act on, in the layer's own language; the rest keep the C library's
+// wording, which at least names the fault precisely.
+std::string textoErrno(int codigo) {
+    switch (codigo) {
+        case ENOSPC: return "sem espaco livre no disco";
+        case EDQUOT: return "cota de disco excedida";
+        case EACCES:
+        case EPERM: return "permissao negada";
+        case EROFS: return "sistema de arquivos somente leitura";
+        case ENOENT: return "arquivo ou pasta nao encontrado";
+        case EIO: return "erro de entrada/saida";
+        case EFBIG: return "arquivo maior que o limite permitido";
+        default: return std::error_code(codigo, std::generic_category()).message();
+    }
+}
 
 vobrix::Erro erroSistema(std::string_view acao, const std::string& caminho, int codigo) {
     std::string m(acao);
@@ -200,13 +214,14 @@ vobrix::Resultado<void> EscreverArquivoAtomico(const std::string& caminho, std::
         if (auto ok = cripto::BytesAleatorios(sufixo); !ok) return std::unexpected(ok.error());
         temporario = JuntarCaminho(dir, "." + base + ".tmp-" + vobrix::texto::ParaHex(sufixo));
         fdBruto = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo);
-        if (fdBruto < 0 && errno != EEXIST) return vobrix::falha(erroSistema("criar", temporario, errno));
+        if (fdBruto < 0 && errno != EEXIST) return vobrix::falha(erroSistema("criar", caminho, errno));
     }
-    if (fdBruto < 0) return vobrix::falha(erroSistema("criar", temporario, EEXIST));
+    if (fdBruto < 0) return vobrix::falha(erroSistema("criar", caminho, EEXIST));
     Descritor fd(fdBruto);
 
+    // Errors name the file the user asked for: the hidden temporary one means nothing to them.
     auto desistir = [&](std::string_view acao, int codigo) {
-        vobrix::Erro erro = erroSistema(acao, temporario, codigo);
+        vobrix::Erro erro = erroSistema(acao, caminho, codigo);
         if (fd.get() >= 0) (void)fd.fechar();
         (void)::unlink(temporario.c_str());
         return vobrix::falha(std::move(erro));
