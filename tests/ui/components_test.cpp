@@ -289,18 +289,31 @@ TEST_F(ComponentesTeste, BoundLabelFollowsItsBindingWhileBothLive) {
     EXPECT_EQ(mudancas.count(), 2);
 }
 
-TEST_F(ComponentesTeste, AdaptiveGridTurnsColumnsIntoRowsInAPortraitWindow) {
-    for (const auto& [tamanho, lado_a_lado] : {std::pair{QSize(1020, 680), true}, std::pair{QSize(390, 800), false}}) {
+TEST_F(ComponentesTeste, AdaptiveGridTurnsColumnsIntoRowsOnlyOnAPhoneInPortrait) {
+    const struct {
+        bool movel;
+        QSize tamanho;
+        bool ladoALado;
+    } casos[] = {
+        {false, QSize(1020, 680), true},
+        {false, QSize(390, 800), true},  // a tall desktop window is still a desktop
+        {true, QSize(390, 800), false},
+        {true, QSize(800, 390), true},
+    };
+    for (const auto& c : casos) {
+        ui::DefinirDispositivoMovel(c.movel);
         QMainWindow janela;
         QPushButton* a = ui::Botao(QStringLiteral("A"), QStringLiteral("botaoA"), {});
         QPushButton* b = ui::Botao(QStringLiteral("B"), QStringLiteral("botaoB"), {});
         ui::TrocarTela(&janela, ui::GradeAdaptativa(2, {a, b}));
-        janela.resize(tamanho);
+        janela.resize(c.tamanho);
         janela.show();
-        ASSERT_TRUE(apoio::EsperarAte([&] {
-            return lado_a_lado ? (a->y() == b->y() && a->x() < b->x()) : (a->x() == b->x() && a->y() < b->y());
-        })) << tamanho.width() << "x" << tamanho.height() << ": a=" << a->x() << "," << a->y() << " b=" << b->x()
-            << "," << b->y();
+        const bool certo = apoio::EsperarAte([&] {
+            return c.ladoALado ? (a->y() == b->y() && a->x() < b->x()) : (a->x() == b->x() && a->y() < b->y());
+        });
+        ui::DefinirDispositivoMovel(false);
+        EXPECT_TRUE(certo) << (c.movel ? "phone " : "desktop ") << c.tamanho.width() << "x" << c.tamanho.height()
+                           << ": a=" << a->x() << "," << a->y() << " b=" << b->x() << "," << b->y();
     }
 }
 

@@ -111,7 +111,9 @@ public:
     }
 
 private:
+    // A desktop is always landscape, however its window is shaped; only a phone turns.
     [[nodiscard]] bool emRetrato() const {
+        if (!EhDispositivoMovel()) return false;
         const QWidget* dono = parentWidget();
         if (dono == nullptr) return false;
         const QWidget* janela = dono->window();

@@ -51,8 +51,8 @@ private:
 // Row by row, `colunas` equal columns.
 [[nodiscard]] QWidget* Grade(int colunas, const std::vector<QWidget*>& celulas);
 
-// Equal cells: `quantas` columns while the window is wider than tall (landscape), `quantas`
-// rows while it is taller than wide (portrait).
+// Equal cells in `quantas` columns; on a phone, `quantas` rows while the window is taller
+// than wide (portrait). A desktop counts as landscape whatever its window's shape.
 [[nodiscard]] QWidget* GradeAdaptativa(int quantas, const std::vector<QWidget*>& celulas);
 
 // The content at its preferred size, centred in whatever space it gets.
