@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -838,15 +839,22 @@ TEST(EntradaHistorico, GuardaOsTextosEOsNumerosDoRegistro) {
 
 // ---- Cancellation ------------------------------------------------------------------------
 
-TEST_F(ComNoFalso, UmaConsultaCanceladaParaNaHora) {
-    no.Pendurar("GET", "/info");
+// Runs `consultar` on a thread, cancels it once the node holds its request, and gives what it
+// returned (nothing when the request never reached the node).
+template <typename Consulta>
+auto cancelarEmCurso(const teste::NoFalso& no, Consulta consultar) {
     std::stop_source parar;
-    std::optional<vobrix::Resultado<network::InfoRede>> resultado;
-    std::thread consulta([&] { resultado = network::ObterInfoRede(parar.get_token()); });
-    ASSERT_TRUE(esperarAte([&] { return no.Recebidas().size() == 1; }));
-
+    std::optional<std::invoke_result_t<Consulta&, std::stop_token>> resultado;
+    std::thread consulta([&] { resultado = consultar(parar.get_token()); });
+    const bool chegou = esperarAte([&] { return no.Recebidas().size() == 1; });
     parar.request_stop();
     consulta.join();
+    return chegou ? std::move(resultado) : std::nullopt;
+}
+
+TEST_F(ComNoFalso, UmaConsultaCanceladaParaNaHora) {
+    no.Pendurar("GET", "/info");
+    const auto resultado = cancelarEmCurso(no, [](std::stop_token t) { return network::ObterInfoRede(t); });
 
     ASSERT_TRUE(resultado.has_value());
     ASSERT_FALSE(resultado->has_value());
@@ -868,13 +876,8 @@ TEST_F(ComNoFalso, UmaConsultaJaCanceladaNemChegaAoNo) {
 
 TEST_F(ComNoFalso, UmHistoricoCanceladoNoMeioParaDeLer) {
     no.CorpoSemFim("GET", "/historico/*");
-    std::stop_source parar;
-    std::optional<vobrix::Resultado<std::vector<network::EntradaHistorico>>> resultado;
-    std::thread consulta([&] { resultado = network::ObterHistorico(kEndereco, parar.get_token()); });
-    ASSERT_TRUE(esperarAte([&] { return no.Recebidas().size() == 1; }));
-
-    parar.request_stop();
-    consulta.join();
+    const auto resultado =
+        cancelarEmCurso(no, [](std::stop_token t) { return network::ObterHistorico(kEndereco, t); });
 
     ASSERT_TRUE(resultado.has_value());
     ASSERT_FALSE(resultado->has_value());
