@@ -100,8 +100,9 @@ void exibirComponentes(QMainWindow* janela) {
         formas,
     });
 
-    QWidget* cartao = ui::CriarCryptoCard(kEndereco, QStringLiteral("1.234,5678 VBX"),
-                                          QStringLiteral("123456780000 tovrel"), janela, [] {}, [] {});
+    QWidget* cartao = ui::CriarCryptoCard(kEndereco, new ui::VinculoTexto(QStringLiteral("1.234,5678 VBX"), janela),
+                                          new ui::VinculoTexto(QStringLiteral("123456780000 tovrel"), janela),
+                                          janela, [] {}, [] {});
     QWidget* tela = ui::ComMargem(ui::RolagemVertical(
         ui::GradeAdaptativa(2, {ui::Vertical({cartao}), ui::CriarCardCustomizado(formulario)})));
     tela->setObjectName(QStringLiteral("telaComponentes"));

@@ -54,12 +54,13 @@ TEST(EncurtarEndereco, KeepsUpTo16CharactersAndShortensLongerOnes) {
 
 struct CartaoNaJanela {
     QMainWindow janela;
+    ui::VinculoTexto saldo{QStringLiteral("12.5000 VBX")};
+    ui::VinculoTexto saldoTovrel{QStringLiteral("1250000000 tovrel")};
     int enviar = 0;
     int receber = 0;
 
     explicit CartaoNaJanela(const QString& endereco) {
-        ui::TrocarTela(&janela, ui::CriarCryptoCard(endereco, QStringLiteral("12.5000 VBX"),
-                                                    QStringLiteral("1250000000 tovrel"), &janela,
+        ui::TrocarTela(&janela, ui::CriarCryptoCard(endereco, &saldo, &saldoTovrel, &janela,
                                                     [this] { ++enviar; }, [this] { ++receber; }));
         janela.resize(1020, 680);
         janela.show();

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,16 @@ protected:
         return l != nullptr ? l->text() : QStringLiteral("<ausente>");
     }
 
+    [[nodiscard]] ui::VinculoTexto* sessaoVinculo(const char* nome) const {
+        return janela.centralWidget()->findChild<ui::VinculoTexto*>(QString::fromLatin1(nome));
+    }
+
+    // The balance card's painted texts.
+    [[nodiscard]] QString textoPintado(const char* nomeObjeto) const {
+        auto* t = apoio::Achar<ui::TextoPintado>(janela.centralWidget(), QString::fromLatin1(nomeObjeto));
+        return t != nullptr ? t->texto() : QStringLiteral("<ausente>");
+    }
+
     [[nodiscard]] QPushButton* botao(const QString& nome) const {
         return apoio::Achar<QPushButton>(janela.centralWidget(), nome);
     }
@@ -72,13 +83,15 @@ TEST_F(DashboardTeste, NoForaDoArMostraOfflineEMantemOsOutrosTextos) {
     EXPECT_EQ(textoDe("rotuloInfoBloco"), "Sincronizando...");
 }
 
-TEST_F(DashboardTeste, PrimeiraRespostaDoNoAtualizaOsTextosEOStatusDaBarraSoNoProximoRender) {
+TEST_F(DashboardTeste, PrimeiraRespostaDoNoApareceNaTelaSemNavegar) {
     teste::NoFalso no;
     roteirizarNo(no, R"({"endereco":"x","saldo":123456789,"saldo_moeda":1.23456789,"nonce":4})",
                  R"({"poh_tick":12345,"poh_hash":"0123456789abcdef0","bloco_altura":7})");
     network::SetNodeURL(no.URL());
     abrir();
     ASSERT_EQ(textoDe("rotuloStatusRede"), "Conectando ao nó...");
+    ASSERT_EQ(textoPintado("textoSaldo"), "0.00 VBX");
+    QPointer<QWidget> secao = apoio::Achar(janela.centralWidget(), QStringLiteral("abaInicio"));
 
     ASSERT_TRUE(apoio::EsperarAte([&] { return vinculo("bindStatusRede") != "Conectando ao nó..."; }));
     EXPECT_EQ(vinculo("bindSaldo"), "1.2346 VBX");
@@ -86,12 +99,46 @@ TEST_F(DashboardTeste, PrimeiraRespostaDoNoAtualizaOsTextosEOStatusDaBarraSoNoPr
     EXPECT_EQ(vinculo("bindStatusRede"), "🟢 Online | Bloco #7");
     const QString linha = QStringLiteral("Bloco: #7  •  Tick: 12345  •  Hash: 0123456789abcdef...");
     EXPECT_EQ(vinculo("bindInfoBloco"), linha);
-    EXPECT_EQ(textoDe("rotuloInfoBloco"), linha);  // the telemetry label follows at once
 
-    // The sidebar read its status when it was built and keeps it until the next render.
-    EXPECT_EQ(textoDe("rotuloStatusRede"), "Conectando ao nó...");
-    botao(QStringLiteral("botaoSecao_dashboard"))->click();
+    // Everything on screen follows at once, in the same widgets: no render happened.
+    EXPECT_EQ(apoio::Achar(janela.centralWidget(), QStringLiteral("abaInicio")), secao.data());
+    EXPECT_EQ(textoDe("rotuloInfoBloco"), linha);
+    EXPECT_EQ(textoPintado("textoSaldo"), "1.2346 VBX");
+    EXPECT_EQ(textoPintado("textoSaldoTovrel"), "123456789 tovrel");
     EXPECT_EQ(textoDe("rotuloStatusRede"), "🟢 Online | Bloco #7");
+}
+
+// The sidebar keeps its width whatever the status says, so the section beside it stays put.
+TEST_F(DashboardTeste, BarraLateralNaoMudaDeLarguraComOStatus) {
+    abrir();
+    // The poll's one answer (no node) comes first, so that only this test writes the status.
+    ASSERT_TRUE(apoio::EsperarAte([&] { return vinculo("bindStatusRede") == "🔴 Nó Inacessível"; }));
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    QWidget* sidebar = apoio::Achar(janela.centralWidget(), QStringLiteral("sidebar"));
+    auto* status = apoio::Achar<QLabel>(sidebar, QStringLiteral("rotuloStatusRede"));
+    ASSERT_NE(status, nullptr);
+    std::optional<int> largura;
+    for (const char* texto : {"Conectando ao nó...", "🔴 Nó Inacessível", "🟢 Online | Bloco #15",
+                              "🟢 Online | Bloco #123456789012"}) {
+        sessaoVinculo("bindStatusRede")->definir(QString::fromUtf8(texto));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(status->text(), QString::fromUtf8(texto));
+        if (!largura) largura = sidebar->width();
+        EXPECT_EQ(sidebar->width(), *largura) << texto;
+        // Even the longest status fits whole.
+        EXPECT_GE(status->contentsRect().width(), status->fontMetrics().horizontalAdvance(status->text())) << texto;
+    }
+}
+
+TEST_F(DashboardTeste, CabecalhoDoTelefoneSegueOStatus) {
+    ui::DefinirDispositivoMovel(true);
+    network::SetNodeURL(telas_apoio::EnderecoSemNo());
+    abrir();
+    ASSERT_EQ(textoDe("rotuloStatusRede"), "Conectando ao nó...");
+    ASSERT_TRUE(apoio::EsperarAte([&] { return textoDe("rotuloStatusRede") == "🔴 Nó Inacessível"; }));
+    EXPECT_EQ(textoPintado("textoSaldo"), "Offline");
 }
 
 TEST_F(DashboardTeste, ConsultaDeStatusFormataCadaResposta) {

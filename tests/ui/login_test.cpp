@@ -1,5 +1,6 @@
 // The login screen, driven through its widgets in a throw-away profile.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMainWindow>
@@ -170,6 +171,51 @@ TEST_F(Login, EnterUnlocksAndTheFormIsNamedAndInTabOrder) {
     EXPECT_TRUE(telas_apoio::EsperarAcao(janela, botao()));
     EXPECT_EQ(telas_apoio::FecharDialogo(ui::kDialogoErro), "<nenhum>");
     EXPECT_EQ(telas_apoio::EnderecoNoDashboard(janela), kEnderecoUm);
+}
+
+TEST_F(Login, TabVisitsOnlyNamedStopsAndAnErrorGivesTheFocusBack) {
+    salvar("carteira_0279be.dat", kChaveUm, "certa1");
+    abrir();
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    EXPECT_EQ(telas_apoio::ParadasSemNome(senha()), QStringList());
+
+    // Enter with no password: the error is answered, the password entry has the keyboard again.
+    senha()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(apoio::EsperarAte([&] { return QApplication::focusWidget() == senha(); }));
+    QTest::keyClick(senha(), Qt::Key_Return);
+    QMessageBox* erro = apoio::DialogoAberto(ui::kDialogoErro);
+    ASSERT_NE(erro, nullptr);
+    erro->activateWindow();
+    erro->button(QMessageBox::Ok)->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(apoio::EsperarAte([&] { return QApplication::focusWidget() != senha(); }));
+    ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoErro, QMessageBox::Ok));
+    EXPECT_TRUE(apoio::EsperarAte([&] { return QApplication::focusWidget() == senha(); }));
+}
+
+// On a phone the closed drop-down is narrower than a full path: it keeps both ends.
+TEST_F(Login, ALongWalletPathIsShortenedInTheMiddle) {
+    ui::DefinirDispositivoMovel(true);
+    salvar("carteira_0279be.dat", kChaveUm, "certa1");
+    abrir();
+    janela.resize(360, 740);
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    auto* caixa = qobject_cast<ui::CaixaSelecao*>(selecao());
+    ASSERT_NE(caixa, nullptr);
+    const QString caminho = perfil.configuracao() + QStringLiteral("/moeda_wallet/carteira_0279be.dat");
+    ASSERT_EQ(caixa->currentText(), caminho);
+    const QString exibido = caixa->textoExibido();
+    EXPECT_LT(exibido.size(), caminho.size());
+    EXPECT_TRUE(exibido.contains(u'…')) << exibido.toStdString();
+    EXPECT_TRUE(exibido.endsWith(QStringLiteral("carteira_0279be.dat"))) << exibido.toStdString();
+    EXPECT_TRUE(exibido.startsWith(caminho.left(4))) << exibido.toStdString();
+    EXPECT_EQ(caixa->toolTip(), caminho);
+    EXPECT_EQ(caixa->accessibleDescription(), caminho);
+
+    // Wide enough, nothing is cut.
+    janela.resize(1600, 740);
+    ASSERT_TRUE(apoio::EsperarAte([&] { return caixa->textoExibido() == caminho; }));
 }
 
 TEST_F(Login, ThePasswordEntryIsEmptiedWhenTheScreenGoes) {

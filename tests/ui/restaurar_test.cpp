@@ -198,7 +198,9 @@ TEST_F(Restaurar, AFailedSaveIsReportedAndLeavesTheScreen) {
     perfil.escreverConfiguracao(QStringLiteral("moeda_wallet"), "não é um diretório");
     const QString erro = restaurar(QString::fromLatin1(kChaveUm), QStringLiteral("123456"));
     EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro ao salvar carteira: "))) << erro.toStdString();
-    EXPECT_GT(erro.size(), QStringLiteral("Erro ao salvar carteira: ").size());
+    // The message names the wallet file the user will look for, not a hidden temporary one.
+    EXPECT_TRUE(erro.contains(QStringLiteral("/moeda_wallet/carteira_0279be.dat: "))) << erro.toStdString();
+    EXPECT_FALSE(erro.contains(QStringLiteral(".tmp-"))) << erro.toStdString();
     EXPECT_EQ(janela.centralWidget(), tela.data());
     EXPECT_EQ(apoio::Achar<QPlainTextEdit>(tela, QStringLiteral("entradaSegredo"))->toPlainText(), kChaveUm);
     EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoInformacao), nullptr);
@@ -218,6 +220,9 @@ TEST_F(Restaurar, FormKeyboardAndNames) {
     }
     EXPECT_EQ(segredo->accessibleName(),
               "Cole suas 12 palavras mnemônicas OU sua Chave Privada Hex (64 caracteres)");
+    // The label names the box; its example is what a screen reader describes it with.
+    EXPECT_EQ(segredo->accessibleDescription(), segredo->placeholderText());
+    EXPECT_FALSE(segredo->placeholderText().isEmpty());
     EXPECT_TRUE(segredo->tabChangesFocus());
     EXPECT_EQ(telas_apoio::SemNomeAcessivel(tela), QStringList());
     EXPECT_EQ(telas_apoio::OrdemTab(segredo),

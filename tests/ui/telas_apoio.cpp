@@ -86,6 +86,20 @@ QStringList OrdemTab(QWidget* primeiro) {
     return ordem;
 }
 
+QStringList ParadasSemNome(QWidget* primeiro) {
+    QStringList semNome;
+    QWidget* w = primeiro;
+    int passos = 0;
+    do {
+        if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisible() && w->isEnabled() &&
+            (w->objectName().isEmpty() || w->accessibleName().trimmed().isEmpty())) {
+            semNome << QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
+        }
+        w = w->nextInFocusChain();
+    } while (w != primeiro && ++passos < 1000);
+    return semNome;
+}
+
 QStringList SemNomeAcessivel(const QWidget* raiz) {
     QStringList faltam;
     for (QWidget* w : raiz->findChildren<QWidget*>()) {

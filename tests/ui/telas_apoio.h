@@ -54,6 +54,10 @@ bool PressionarEEsperar(const QMainWindow& janela, QAbstractButton* botao);
 // The focusable widgets of `raiz` in the order Tab visits them, from `primeiro`, by object name.
 QStringList OrdemTab(QWidget* primeiro);
 
+// The widgets Tab stops at, from `primeiro` round the whole cycle, that a screen reader could
+// not name (no object name or no accessible name), by class: empty when there are none.
+QStringList ParadasSemNome(QWidget* primeiro);
+
 // The accessible names of every entry, select and button under `raiz` that has none: empty
 // when all have one.
 QStringList SemNomeAcessivel(const QWidget* raiz);

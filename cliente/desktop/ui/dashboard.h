@@ -41,10 +41,11 @@ struct ItemSidebar {
 void ExibirDashboard(QMainWindow* janela, const wallet::ChavePrivada& chave, const QString& nomeArquivo);
 
 // The desktop sidebar: brand, one button per entry (the current one highlighted), the theme
-// button and the node status line as it was when the frame last rendered.
+// button and the node status line, which follows `statusText`. Its width does not depend on
+// the status: the line is as wide as the longest status the poll writes.
 [[nodiscard]] QWidget* CriarSidebar(const std::vector<ItemSidebar>& itens, const QString& currentId,
                                     std::function<void(const QString&)> onSelect,
-                                    std::function<void()> onToggleTheme, const QString& statusText);
+                                    std::function<void()> onToggleTheme, VinculoTexto* statusText);
 
 // --- Status poll ---------------------------------------------------------------------------
 

@@ -18,9 +18,10 @@ QWidget* linhaSeparadora() {
 
 }  // namespace
 
-QWidget* CriarHeaderMobile(const QString& statusText, std::function<void()> onToggleTheme) {
+QWidget* CriarHeaderMobile(VinculoTexto* statusText, std::function<void()> onToggleTheme) {
     const bool clara = temaAtual() == u"light";
-    QLabel* status = Rotulo(statusText, {.alinhamento = Qt::AlignTrailing | Qt::AlignVCenter, .monoespacado = true});
+    QLabel* status =
+        RotuloVinculado(statusText, {.alinhamento = Qt::AlignTrailing | Qt::AlignVCenter, .monoespacado = true});
     status->setObjectName(QStringLiteral("rotuloStatusRede"));
     QWidget* linha = ComMargem(Horizontal({
         CriarLogoVobrix(28),

@@ -9,7 +9,10 @@
 
 namespace ui {
 
-[[nodiscard]] QWidget* CriarHeaderMobile(const QString& statusText, std::function<void()> onToggleTheme);
+class VinculoTexto;
+
+// The status line follows `statusText`.
+[[nodiscard]] QWidget* CriarHeaderMobile(VinculoTexto* statusText, std::function<void()> onToggleTheme);
 
 // "Início", "Enviar", "Receber" and "Ajustes"; the entry of `currentId` is highlighted.
 [[nodiscard]] QWidget* CriarBottomNavBar(const QString& currentId, std::function<void(const QString&)> onSelect);

@@ -286,6 +286,7 @@ QLineEdit, QPlainTextEdit, QTextEdit, QComboBox {
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus { border: %inputBorder% solid %primary%; }
 QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled { color: %disabled%; }
 QComboBox::drop-down { border: none; width: 28px; subcontrol-origin: padding; subcontrol-position: center right; }
+QComboBox::down-arrow { image: none; width: 10px; height: 6px; }
 QComboBox QAbstractItemView {
     color: %foreground%; background-color: %menuBackground%; border: 1px solid %borda%;
     selection-background-color: %hover%; selection-color: %foreground%; outline: none; padding: 4px;

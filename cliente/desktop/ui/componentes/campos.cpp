@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QStyle>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <utility>
@@ -78,6 +79,13 @@ void acessivel(QWidget* w, const QString& nomeObjeto, const QString& nomeAcessiv
     w->setFocusPolicy(Qt::StrongFocus);
 }
 
+// An entry named by its label still has its placeholder's hint to tell: screen readers get it
+// as the description.
+void acessivelComDica(QWidget* w, const QString& nomeObjeto, const QString& placeholder) {
+    acessivel(w, nomeObjeto, placeholder);
+    w->setAccessibleDescription(placeholder);
+}
+
 QFont fonteTexto(EstiloTexto estilo) {
     QFont f = TemaInstalado().Fonte({estilo.negrito, estilo.italico, estilo.monoespacado});
     const char16_t* nome = u"text";
@@ -124,7 +132,7 @@ QLabel* RotuloDe(const QString& texto, QWidget* campo, EstiloTexto estilo) {
 QLineEdit* Entrada(const QString& nomeObjeto, const QString& placeholder) {
     auto* entrada = new QLineEdit;
     entrada->setPlaceholderText(placeholder);
-    acessivel(entrada, nomeObjeto, placeholder);
+    acessivelComDica(entrada, nomeObjeto, placeholder);
     return entrada;
 }
 
@@ -142,13 +150,54 @@ QPlainTextEdit* EntradaMultilinha(const QString& nomeObjeto, const QString& plac
     entrada->setTabChangesFocus(true);
     // Grows when a layout offers room, but does not claim the leftover space of a column.
     entrada->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    acessivel(entrada, nomeObjeto, placeholder);
+    acessivelComDica(entrada, nomeObjeto, placeholder);
     return entrada;
+}
+
+CaixaSelecao::CaixaSelecao(QWidget* pai) : QComboBox(pai) {
+    connect(this, &QComboBox::currentTextChanged, this, [this](const QString& texto) {
+        setToolTip(texto);
+        setAccessibleDescription(texto);
+    });
+}
+
+QString CaixaSelecao::encurtar(const QString& texto, const QStyleOptionComboBox& opcao) const {
+    const QRect campo = style()->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxEditField, this);
+    return fontMetrics().elidedText(texto, Qt::ElideMiddle, campo.width());
+}
+
+QString CaixaSelecao::textoExibido() const {
+    QStyleOptionComboBox opcao;
+    initStyleOption(&opcao);
+    return encurtar(currentIndex() < 0 ? placeholderText() : opcao.currentText, opcao);
+}
+
+// QComboBox's own painting, with the text shortened in the middle instead of cut at the end.
+void CaixaSelecao::paintEvent(QPaintEvent* /*evento*/) {
+    QStylePainter p(this);
+    p.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox opcao;
+    initStyleOption(&opcao);
+    p.drawComplexControl(QStyle::CC_ComboBox, opcao);
+    if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+        opcao.palette.setBrush(QPalette::ButtonText, opcao.palette.placeholderText());
+        opcao.currentText = placeholderText();
+    }
+    opcao.currentText = encurtar(opcao.currentText, opcao);
+    p.drawControl(QStyle::CE_ComboBoxLabel, opcao);
+
+    // A flat chevron in the text colour: without a visible arrow the box reads as a text field.
+    const QRectF seta = style()->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxArrow, this);
+    const QPointF c = seta.center();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text), 1.6,
+                  Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({c + QPointF(-5, -2.5), c + QPointF(0, 2.5), c + QPointF(5, -2.5)}));
 }
 
 QComboBox* Selecao(const QString& nomeObjeto, const QStringList& opcoes,
                    std::function<void(const QString&)> aoEscolher) {
-    auto* selecao = new QComboBox;
+    auto* selecao = new CaixaSelecao;
     const QString placeholder = QString::fromLatin1(kPlaceholderSelecao);
     selecao->setPlaceholderText(placeholder);
     selecao->addItems(opcoes);

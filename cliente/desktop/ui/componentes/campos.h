@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
+#include <QStyleOptionComboBox>
 #include <QStringList>
 #include <QWidget>
 
@@ -48,6 +49,23 @@ struct EstiloTexto {
                                                 int linhasVisiveis = 4);
 
 inline constexpr char kPlaceholderSelecao[] = "(Select one)";
+
+// A select whose closed box, when too narrow for the chosen text, cuts it in the middle, so
+// both ends (a path's folder and its file name) stay visible; the whole text is its tooltip
+// and accessible description.
+class CaixaSelecao : public QComboBox {
+    Q_OBJECT
+public:
+    explicit CaixaSelecao(QWidget* pai = nullptr);
+    // What the closed box shows: the chosen text (or the placeholder), shortened to fit.
+    [[nodiscard]] QString textoExibido() const;
+
+protected:
+    void paintEvent(QPaintEvent* evento) override;
+
+private:
+    [[nodiscard]] QString encurtar(const QString& texto, const QStyleOptionComboBox& opcao) const;
+};
 
 // Nothing chosen at first (the placeholder shows); `aoEscolher` gets the chosen text.
 [[nodiscard]] QComboBox* Selecao(const QString& nomeObjeto, const QStringList& opcoes,

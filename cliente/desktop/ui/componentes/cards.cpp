@@ -49,15 +49,17 @@ QString EncurtarEndereco(const QString& endereco) {
     return QString::fromStdString(vobrix::texto::Encurtar(endereco.toStdString(), 16, 8, 8));
 }
 
-QWidget* CriarCryptoCard(const QString& endereco, const QString& saldo, const QString& saldoTovrel,
+QWidget* CriarCryptoCard(const QString& endereco, VinculoTexto* saldo, VinculoTexto* saldoTovrel,
                          QMainWindow* janela, std::function<void()> enviar, std::function<void()> receber) {
     QLabel* rede = Rotulo(QStringLiteral("VOBRIX MAINNET"), {.negrito = true});
     QLabel* finalidade = Rotulo(QStringLiteral("⚡ Fast Finality PoH"), {.alinhamento = Qt::AlignTrailing, .italico = true});
 
-    auto* valor = new TextoPintado(saldo, QColor(0x10, 0xB9, 0x81), 28, true);
+    auto* valor = new TextoPintado(saldo->valor(), QColor(0x10, 0xB9, 0x81), 28, true);
     valor->setObjectName(QStringLiteral("textoSaldo"));
-    auto* valorTovrel = new TextoPintado(saldoTovrel, CorTema(u"disabled"), 12);
+    QObject::connect(saldo, &VinculoTexto::mudou, valor, &TextoPintado::definirTexto);
+    auto* valorTovrel = new TextoPintado(saldoTovrel->valor(), CorTema(u"disabled"), 12);
     valorTovrel->setObjectName(QStringLiteral("textoSaldoTovrel"));
+    QObject::connect(saldoTovrel, &VinculoTexto::mudou, valorTovrel, &TextoPintado::definirTexto);
 
     QLabel* curto = Rotulo(EncurtarEndereco(endereco), {.monoespacado = true});
     curto->setObjectName(QStringLiteral("rotuloEnderecoCurto"));

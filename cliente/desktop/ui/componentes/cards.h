@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include "ui/componentes/vinculo.h"
+
 namespace ui {
 
 // --- Cards and logo ---------------------------------------------------------------------------
@@ -28,8 +30,8 @@ namespace ui {
 // Longer than 16 characters: the first 8, "..." and the last 8; otherwise unchanged.
 [[nodiscard]] QString EncurtarEndereco(const QString& endereco);
 
-// The balance card of the home section. The texts are shown as given.
-[[nodiscard]] QWidget* CriarCryptoCard(const QString& endereco, const QString& saldo, const QString& saldoTovrel,
+// The balance card of the home section. The two balance texts follow their bindings.
+[[nodiscard]] QWidget* CriarCryptoCard(const QString& endereco, VinculoTexto* saldo, VinculoTexto* saldoTovrel,
                                        QMainWindow* janela, std::function<void()> enviar,
                                        std::function<void()> receber);
 

@@ -224,6 +224,8 @@ QScrollArea* RolagemVertical(QWidget* conteudo) {
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Not a stop of its own in the Tab order: focusing a field inside scrolls it into view.
+    area->setFocusPolicy(Qt::NoFocus);
     conteudo->setObjectName(conteudo->objectName().isEmpty() ? QStringLiteral("conteudoRolagem")
                                                              : conteudo->objectName());
     area->setWidget(conteudo);

@@ -1,6 +1,8 @@
 #include "ui/componentes/dialogos.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <utility>
 
@@ -16,6 +18,16 @@ QMessageBox* abrirDialogo(QWidget* janela, QMessageBox::Icon icone, const char* 
     caixa->setWindowModality(Qt::WindowModal);
     caixa->setAttribute(Qt::WA_DeleteOnClose);
     caixa->setTextFormat(Qt::PlainText);  // messages may carry a node's reply: never markup
+    // Once answered, the keyboard is back where the user was typing (a failed check leaves the
+    // field to correct), unless that field has gone with its screen. Not every window manager
+    // hands activation back to the window under a closed dialog, hence the explicit activation.
+    QPointer<QWidget> foco = QApplication::focusWidget();
+    QObject::connect(caixa, &QDialog::finished, caixa, [foco] {
+        QWidget* w = foco.data();
+        if (w == nullptr || !w->isVisible() || !w->isEnabled()) return;
+        w->window()->activateWindow();
+        w->setFocus(Qt::OtherFocusReason);
+    });
     caixa->open();
     return caixa;
 }

@@ -103,6 +103,14 @@ void TextoPintado::definirAlinhamento(Qt::Alignment alinhamento) {
     update();
 }
 
+void TextoPintado::definirTexto(const QString& texto) {
+    if (texto == texto_) return;
+    texto_ = texto;
+    setAccessibleName(texto_);
+    updateGeometry();
+    update();
+}
+
 QSize TextoPintado::sizeHint() const {
     const QFontMetrics m(font());
     return {m.horizontalAdvance(texto_), m.height()};

@@ -62,6 +62,7 @@ class TextoPintado : public QWidget {
 public:
     TextoPintado(QString texto, QColor cor, qreal tamanho, bool negrito = false, QWidget* pai = nullptr);
     void definirAlinhamento(Qt::Alignment alinhamento);
+    void definirTexto(const QString& texto);
     [[nodiscard]] const QString& texto() const { return texto_; }
     [[nodiscard]] QColor cor() const { return cor_; }
     [[nodiscard]] QSize sizeHint() const override;

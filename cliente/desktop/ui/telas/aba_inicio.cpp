@@ -15,7 +15,7 @@ QWidget* CriarAbaInicio(const SessaoPtr& sessao) {
     VinculoTexto* bindSaldo = sessao->bindSaldo;
     VinculoTexto* bindSaldoBase = sessao->bindSaldoBase;
     QWidget* cartaoSaldo =
-        CriarCryptoCard(sessao->endereco, bindSaldo->valor(), bindSaldoBase->valor(), sessao->janela,
+        CriarCryptoCard(sessao->endereco, bindSaldo, bindSaldoBase, sessao->janela,
                         irPara(QStringLiteral("enviar")), irPara(QStringLiteral("receber")));
 
     // Lines wrap so that the section fits a phone's width too.

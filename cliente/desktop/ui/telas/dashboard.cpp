@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include <condition_variable>
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -27,6 +29,10 @@ namespace ui {
 namespace {
 
 std::atomic<int> pollsAtivos{0};
+
+QString statusOnline(std::uint64_t altura) { return QStringLiteral("🟢 Online | Bloco #%1").arg(altura); }
+const QString kStatusConectando = QStringLiteral("Conectando ao nó...");
+const QString kStatusInacessivel = QStringLiteral("🔴 Nó Inacessível");
 std::atomic<std::chrono::milliseconds::rep> intervaloStatusMs{3000};
 
 // Holds exactly one widget at a time; a new one replaces the old whole. The old one is
@@ -69,7 +75,7 @@ public:
         sessao->nomeArquivo = nomeArquivo;
         sessao->bindSaldo = vinculo("bindSaldo", QStringLiteral("0.00 VBX"));
         sessao->bindSaldoBase = vinculo("bindSaldoBase", QStringLiteral("0 tovrel"));
-        sessao->bindStatusRede = vinculo("bindStatusRede", QStringLiteral("Conectando ao nó..."));
+        sessao->bindStatusRede = vinculo("bindStatusRede", kStatusConectando);
         sessao->bindInfoBloco = vinculo("bindInfoBloco", QStringLiteral("Sincronizando..."));
         // Sections may keep the session a moment longer than the frame (a section is deleted
         // later than it leaves the tree), so these ask whether the frame is still there.
@@ -144,7 +150,7 @@ private:
 
     void renderizar() {
         AfirmarThreadInterface();
-        const QString status = sessao_->bindStatusRede->valor();
+        VinculoTexto* status = sessao_->bindStatusRede;
         auto selecionar = [this](const QString& id) { this->selecionar(id); };
         auto alternarTema = [this] {
             AlternarTema(qobject_cast<QApplication*>(QCoreApplication::instance()));
@@ -225,7 +231,7 @@ void ExibirDashboard(QMainWindow* janela, const wallet::ChavePrivada& chave, con
 
 QWidget* CriarSidebar(const std::vector<ItemSidebar>& itens, const QString& currentId,
                       std::function<void(const QString&)> onSelect, std::function<void()> onToggleTheme,
-                      const QString& statusText) {
+                      VinculoTexto* statusText) {
     const bool clara = temaAtual() == u"light";
 
     std::vector<Item> botoes;
@@ -235,8 +241,17 @@ QWidget* CriarSidebar(const std::vector<ItemSidebar>& itens, const QString& curr
                                   item.ID == currentId ? Importancia::Alta : Importancia::Padrao));
     }
 
-    QLabel* status = Rotulo(statusText, {.monoespacado = true});
+    QLabel* status = RotuloVinculado(statusText, {.monoespacado = true});
     status->setObjectName(QStringLiteral("rotuloStatusRede"));
+    // The line follows the poll; were it as wide as its text, the sidebar would widen and the
+    // section beside it jump sideways with every change. It is as wide as the longest status
+    // the poll writes, for chain heights up to 12 digits (thousands of years of blocks).
+    const QFontMetrics medidas = status->fontMetrics();
+    int largura = 0;
+    for (const QString& texto : {statusOnline(999'999'999'999), kStatusConectando, kStatusInacessivel}) {
+        largura = std::max(largura, medidas.horizontalAdvance(texto));
+    }
+    status->setFixedWidth(largura);
     auto* indicador = new Circulo(QColor(0x10, 0xB9, 0x81), 8);
     indicador->setFixedSize(8, 8);
 
@@ -276,12 +291,12 @@ TextosStatus ConsultarStatus(const std::string& endereco, std::stop_token parar)
         t.saldo = QStringLiteral("Offline");
     }
     if (auto info = network::ObterInfoRede(parar)) {
-        t.statusRede = QStringLiteral("🟢 Online | Bloco #%1").arg(info->BlocoAltura);
+        t.statusRede = statusOnline(info->BlocoAltura);
         t.infoBloco = QStringLiteral("Bloco: #%1  •  Tick: %2  •  Hash: %3")
                           .arg(info->BlocoAltura)
                           .arg(QString::fromStdString(info->PoHTick), QString::fromStdString(vobrix::texto::Encurtar(info->PoHHash, 16, 16, 0)));
     } else {
-        t.statusRede = QStringLiteral("🔴 Nó Inacessível");
+        t.statusRede = kStatusInacessivel;
     }
     return t;
 }

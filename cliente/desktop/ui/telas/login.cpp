@@ -27,8 +27,6 @@ void ExibirTelaLogin(QMainWindow* janela) {
     // A full path is long: the list shows it whole, the closed box need not be as wide.
     selecao->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     selecao->setMinimumContentsLength(24);
-    selecao->setToolTip(selecao->currentText());
-    QObject::connect(selecao, &QComboBox::currentTextChanged, selecao, &QComboBox::setToolTip);
     QLineEdit* senha = EntradaSenha(QStringLiteral("entradaSenha"), QStringLiteral("Digite a senha de descriptografia..."));
 
     QPushButton* botaoDesbloquear =
