@@ -128,6 +128,35 @@ bool ResponderDialogo(const char* nomeObjeto, QMessageBox::StandardButton botao)
     return true;
 }
 
+void FecharTodosDialogos() {
+    const auto aberta = [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* caixa = qobject_cast<QMessageBox*>(w);
+            if (caixa != nullptr && caixa->isVisible()) return caixa;
+        }
+        return static_cast<QMessageBox*>(nullptr);
+    };
+    QCoreApplication::processEvents();
+    for (int respondidas = 0; QMessageBox* caixa = aberta(); ++respondidas) {
+        if (respondidas == 100) {
+            ADD_FAILURE() << "dialogs keep opening: " << caixa->windowTitle().toStdString();
+            return;
+        }
+        QAbstractButton* botao = caixa->button(QMessageBox::No);
+        if (botao == nullptr) botao = caixa->button(QMessageBox::Ok);
+        if (botao == nullptr) {
+            ADD_FAILURE() << "a dialog without OK or Não: " << caixa->windowTitle().toStdString();
+            caixa->done(QMessageBox::Cancel);
+        } else {
+            botao->click();
+        }
+        // The next in line opens once the event loop has seen this one close.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
 QImage Renderizar(QWidget* w) {
     w->ensurePolished();
     if (QLayout* layout = w->layout()) layout->activate();

@@ -64,6 +64,11 @@ bool EsperarAte(const std::function<bool()>& condicao,
 // Returns false when no such box is open.
 bool ResponderDialogo(const char* nomeObjeto, QMessageBox::StandardButton botao);
 
+// Answers every message box, with "Não" where there is one (nothing gets confirmed) and OK
+// elsewhere, until none is open: a window's dialogs wait in line, so closing one opens the
+// next. Leaves the next test a clean screen.
+void FecharTodosDialogos();
+
 // Lays out and renders `w` as it would be on screen.
 [[nodiscard]] QImage Renderizar(QWidget* w);
 

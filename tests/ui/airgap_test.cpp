@@ -209,10 +209,10 @@ TEST_F(AbaAirGapped, AssinaExportaEMostraOQRSemFalarComONo) {
 
     // Copy and save too; the node saw none of it.
     w<QPushButton>("botaoCopiarPayload")->click();
-    telas_apoio::FecharTodosDialogos();
+    apoio::FecharTodosDialogos();
     w<QPushButton>("botaoSalvarSignedtx")->click();
     ASSERT_TRUE(apoio::EsperarAte([] { return apoio::DialogoAberto(ui::kDialogoInformacao) != nullptr; }));
-    telas_apoio::FecharTodosDialogos();
+    apoio::FecharTodosDialogos();
     EXPECT_TRUE(no.Recebidas().empty());
 }
 

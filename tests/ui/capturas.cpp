@@ -331,6 +331,15 @@ std::vector<Tela> telas() {
     };
 }
 
+// The window with the dialog drawn over its middle, where a window manager puts it.
+QImage sobreAJanela(QMainWindow& janela, QMessageBox& caixa) {
+    QImage imagem = janela.grab().toImage();
+    const QImage dialogo = caixa.grab().toImage();
+    QPainter p(&imagem);
+    p.drawImage(QPoint((imagem.width() - dialogo.width()) / 2, (imagem.height() - dialogo.height()) / 2), dialogo);
+    return imagem;
+}
+
 void processar() {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
@@ -411,7 +420,7 @@ int main(int argc, char* argv[]) {
                 if (tela.dialogo) {
                     if (QMessageBox* caixa = tela.dialogo(&janela)) {
                         processar();
-                        tudoCerto = salvar(caixa->grab().toImage(), base + QStringLiteral("-dialogo.png")) && tudoCerto;
+                        tudoCerto = salvar(sobreAJanela(janela, *caixa), base + QStringLiteral("-dialogo.png")) && tudoCerto;
                         caixa->done(QMessageBox::No);
                     } else {
                         QTextStream(stderr) << "vobrix-screenshots: nenhum diálogo em " << base << '\n';
@@ -420,17 +429,39 @@ int main(int argc, char* argv[]) {
                 }
 
                 if (!movel && std::string_view(tela.nome) == "componentes") {
-                    // The dialogs, in the same scheme.
-                    QMessageBox* caixa = ui::MostrarConfirmacao(&janela, QStringLiteral("Confirmar Transação"),
-                                                                QStringLiteral("Enviar 12,5 VBX para 02a1b2c3...?"),
-                                                                [](bool) {});
-                    processar();
-                    tudoCerto = salvar(caixa->grab().toImage(), base + QStringLiteral("-confirmacao.png")) && tudoCerto;
-                    caixa->done(QMessageBox::No);
-                    caixa = ui::MostrarErro(&janela, QStringLiteral("❌  Saldo insuficiente para valor + taxa."));
-                    processar();
-                    tudoCerto = salvar(caixa->grab().toImage(), base + QStringLiteral("-erro.png")) && tudoCerto;
-                    caixa->done(QMessageBox::Ok);
+                    // The dialogs, in the same scheme, over the screen as a user sees them. Each
+                    // waits for the one before to close, as they do in the program.
+                    const struct {
+                        const char* sufixo;
+                        std::function<QMessageBox*()> abrir;
+                        QMessageBox::StandardButton resposta;
+                    } dialogos[] = {
+                        {"-informacao",
+                         [&] {
+                             return ui::MostrarInformacao(&janela, QStringLiteral("Carteira Pronta!"),
+                                                          QStringLiteral("Carteira 'carteira_03f1e2.dat' criada e "
+                                                                         "criptografada com sucesso!"));
+                         },
+                         QMessageBox::Ok},
+                        {"-confirmacao",
+                         [&] {
+                             return ui::MostrarConfirmacao(&janela, QStringLiteral("Confirmar Transação"),
+                                                           QStringLiteral("Enviar 12,5 VBX para 02a1b2c3...?"), [](bool) {});
+                         },
+                         QMessageBox::No},
+                        {"-erro",
+                         [&] { return ui::MostrarErro(&janela, QStringLiteral("❌  Saldo insuficiente para valor + taxa.")); },
+                         QMessageBox::Ok},
+                    };
+                    for (const auto& d : dialogos) {
+                        QMessageBox* caixa = d.abrir();
+                        processar();
+                        tudoCerto = salvar(sobreAJanela(janela, *caixa), base + QString::fromLatin1(d.sufixo) +
+                                                                               QStringLiteral(".png")) &&
+                                    tudoCerto;
+                        caixa->done(d.resposta);
+                        processar();
+                    }
                 }
                 ui::DefinirDispositivoMovel(false);
             }

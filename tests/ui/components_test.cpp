@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "qt_apoio.h"
@@ -27,10 +28,7 @@ protected:
     void SetUp() override { ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark")); }
     void TearDown() override {
         // A dialog a failed check left open must not answer the next test.
-        for (const char* n : {ui::kDialogoErro, ui::kDialogoInformacao, ui::kDialogoConfirmacao}) {
-            while (apoio::ResponderDialogo(n, QMessageBox::Ok) || apoio::ResponderDialogo(n, QMessageBox::No)) {
-            }
-        }
+        apoio::FecharTodosDialogos();
         ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark"));
     }
 
@@ -164,6 +162,25 @@ TEST_F(ComponentesTeste, LogoIsAGreenSquareOfTheAskedSizeWithADarkInitial) {
             for (int x = 0; x < imagem.width(); ++x) escuros += imagem.pixelColor(x, y) == QColor(0x06, 0x08, 0x10);
         }
         EXPECT_GT(escuros, 0) << "the letter is missing at size " << lado;
+    }
+}
+
+// Painted for the screen's density, not scaled up from a low-density picture: as many device
+// pixels as the density asks for, the fill exact inside, the symbol on it, clear outside.
+TEST(PintarSelo, PaintsAtTheDensityItIsAskedFor) {
+    const QColor fundo(5, 150, 105);
+    const QColor simbolo(248, 250, 252);
+    for (const qreal escala : {1.0, 1.5, 2.0, 3.0}) {
+        SCOPED_TRACE(escala);
+        const QPixmap selo = ui::PintarSelo(fundo, simbolo, QStringLiteral("i"), 32, escala);
+        EXPECT_EQ(selo.devicePixelRatio(), escala);
+        EXPECT_EQ(selo.deviceIndependentSize(), QSizeF(32, 32));
+        const QImage imagem = selo.toImage();
+        EXPECT_EQ(imagem.size(), QSize(static_cast<int>(std::ceil(32 * escala)), static_cast<int>(std::ceil(32 * escala))));
+        EXPECT_EQ(imagem.pixelColor(imagem.width() / 5, imagem.height() / 2), fundo);
+        EXPECT_EQ(imagem.pixelColor(0, 0).alpha(), 0);
+        // The stem of the "i" runs down the middle.
+        EXPECT_EQ(imagem.pixelColor(imagem.width() / 2, imagem.height() * 3 / 5), simbolo);
     }
 }
 

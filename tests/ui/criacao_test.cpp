@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <set>
@@ -272,25 +273,27 @@ TEST_F(Criacao, TheNodeGrantsTheClaimOverTheDashboardAndTheBalanceFollows) {
     ASSERT_EQ(responder(p1, p2, "123456", "123456"), "<nenhum>");
     ASSERT_TRUE(apoio::EsperarAte([] { return apoio::DialogoAberto(ui::kDialogoInformacao) != nullptr; }));
 
-    // Both dialogs end up over the dashboard, in either order.
+    // Both dialogs come over the dashboard, one after the other: the claim's waits until the
+    // one naming the file is answered.
+    ASSERT_TRUE(apoio::EsperarAte([&] {
+        const auto caixas = janela.findChildren<QMessageBox*>();
+        return std::ranges::any_of(caixas, [](const QMessageBox* c) { return c->windowTitle() == kTituloFundacao; });
+    })) << "the claim's dialog was never asked for";
+    QMessageBox* pronta = apoio::DialogoAberto(ui::kDialogoInformacao);
+    ASSERT_NE(pronta, nullptr);
+    EXPECT_EQ(pronta->windowTitle(), QStringLiteral("Carteira Pronta!"));
+    EXPECT_EQ(pronta->parentWidget(), &janela);
+    int abertos = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) abertos += qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible();
+    EXPECT_EQ(abertos, 1);
+    ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoInformacao, QMessageBox::Ok));
     ASSERT_TRUE(apoio::EsperarAte([] {
-        int abertos = 0;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* c = qobject_cast<QMessageBox*>(w);
-            abertos += c != nullptr && c->isVisible() && c->objectName() == ui::kDialogoInformacao ? 1 : 0;
-        }
-        return abertos == 2;
+        const QMessageBox* c = apoio::DialogoAberto(ui::kDialogoInformacao);
+        return c != nullptr && c->windowTitle() == kTituloFundacao;
     }));
-    QMap<QString, QString> mensagens;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* c = qobject_cast<QMessageBox*>(w);
-        if (c != nullptr && c->isVisible()) {
-            mensagens[c->windowTitle()] = c->text();
-            EXPECT_EQ(c->parentWidget(), &janela);
-        }
-    }
-    EXPECT_EQ(mensagens.value(kTituloFundacao), "A Fundação Vobrix enviou 1000 VBX para a sua carteira.");
-    EXPECT_TRUE(mensagens.contains(QStringLiteral("Carteira Pronta!")));
+    QMessageBox* fundacao = apoio::DialogoAberto(ui::kDialogoInformacao);
+    EXPECT_EQ(fundacao->text(), "A Fundação Vobrix enviou 1000 VBX para a sua carteira.");
+    EXPECT_EQ(fundacao->parentWidget(), &janela);
     EXPECT_EQ(janela.centralWidget()->objectName(), "telaDashboard");
 
     auto* saldo = janela.centralWidget()->findChild<ui::VinculoTexto*>(QStringLiteral("bindSaldo"));

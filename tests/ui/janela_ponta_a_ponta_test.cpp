@@ -439,17 +439,8 @@ TEST_F(JanelaPontaAPonta, CreateReadingTheWordsPassTheQuizSeeTheGiftThenReopenAn
         ASSERT_NE(curto, nullptr) << descrever(l);
         EXPECT_EQ(curto->nome, endereco.left(8) + QStringLiteral("...") + endereco.right(8));
 
-        const QString fundacao = QStringLiteral("👑 Fundação Oficial Consagrada!");
-        ASSERT_TRUE(esperar(leitor, programa, l, [&](const Leitura& r) { return janela(r, fundacao) >= 0; }))
-            << "the foundation's dialog never came" << descrever(l) << "\n" << no.saida().toStdString();
-        EXPECT_NE(achar(l, janela(l, fundacao), QStringLiteral("label"),
-                        QStringLiteral("A Fundação Vobrix enviou 1000 VBX para a sua carteira.")),
-                  nullptr)
-            << descrever(l);
-        EXPECT_TRUE(no.esperarSaida(QStringLiteral("POST /fundacao/reivindicar -> 200"), kLimite)) << no.saida().toStdString();
-
-        // Close both dialogs with their buttons.
-        for (const QString& titulo : {fundacao, QStringLiteral("Carteira Pronta!")}) {
+        // The claim's dialog waits for the one naming the file: a window shows one at a time.
+        const auto fecharComOBotao = [&](const QString& titulo) {
             const int d = janela(l, titulo);
             const teste::NoAcessivel* ok = nullptr;
             for (const auto& n : l) {
@@ -457,7 +448,21 @@ TEST_F(JanelaPontaAPonta, CreateReadingTheWordsPassTheQuizSeeTheGiftThenReopenAn
             }
             ASSERT_NE(ok, nullptr) << titulo.toStdString() << descrever(l);
             ASSERT_TRUE(teste::LeitorAtspi::agir(*ok, "Press"));
-        }
+        };
+        const QString fundacao = QStringLiteral("👑 Fundação Oficial Consagrada!");
+        EXPECT_TRUE(no.esperarSaida(QStringLiteral("POST /fundacao/reivindicar -> 200"), kLimite)) << no.saida().toStdString();
+        ASSERT_TRUE(esperar(leitor, programa, l, [&](const Leitura& r) {
+            return janela(r, QStringLiteral("Carteira Pronta!")) >= 0;
+        })) << descrever(l);
+        EXPECT_LT(janela(l, fundacao), 0) << "two dialogs open at once" << descrever(l);
+        ASSERT_NO_FATAL_FAILURE(fecharComOBotao(QStringLiteral("Carteira Pronta!")));
+        ASSERT_TRUE(esperar(leitor, programa, l, [&](const Leitura& r) { return janela(r, fundacao) >= 0; }))
+            << "the foundation's dialog never came" << descrever(l) << "\n" << no.saida().toStdString();
+        EXPECT_NE(achar(l, janela(l, fundacao), QStringLiteral("label"),
+                        QStringLiteral("A Fundação Vobrix enviou 1000 VBX para a sua carteira.")),
+                  nullptr)
+            << descrever(l);
+        ASSERT_NO_FATAL_FAILURE(fecharComOBotao(fundacao));
         ASSERT_TRUE(esperar(leitor, programa, l, [](const Leitura& r) {
             int janelas = 0;
             for (const auto& n : r) janelas += ehJanela(n) ? 1 : 0;

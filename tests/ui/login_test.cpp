@@ -288,12 +288,9 @@ TEST_F(Login, TheUnlockRunsInTheBackgroundAndCannotBeStartedTwice) {
     // One attempt, one answer: a second unlock would have come back with a second dialog.
     ASSERT_TRUE(telas_apoio::EsperarAcao(janela, b));
     telas_apoio::EsperarSegundoPlano();
-    int dialogos = 0;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String(ui::kDialogoErro) && w->isVisible()) ++dialogos;
-    }
-    EXPECT_EQ(dialogos, 1);
-    telas_apoio::FecharTodosDialogos();
+    // Open or waiting for its turn.
+    EXPECT_EQ(janela.findChildren<QMessageBox*>(QLatin1String(ui::kDialogoErro)).size(), 1);
+    apoio::FecharTodosDialogos();
 
     senha()->setText(QStringLiteral("certa1"));
     b->click();

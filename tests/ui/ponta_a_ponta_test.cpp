@@ -73,7 +73,9 @@ TEST(PontaAPonta, CreateClaimSeeTheBalanceThenUnlockOnTheNextStart) {
         ASSERT_EQ(janela->centralWidget()->objectName(), "telaDashboard");
         endereco = telas_apoio::EnderecoNoDashboard(*janela);
         ASSERT_EQ(endereco.size(), 66);
-        // The claim's dialog comes over the dashboard with the node's message.
+        // The claim's dialog comes over the dashboard with the node's message, once the one
+        // naming the file is answered.
+        ASSERT_TRUE(telas_apoio::FecharDialogo(ui::kDialogoInformacao).startsWith(QStringLiteral("Carteira '")));
         QString mensagemFundacao;
         ASSERT_TRUE(apoio::EsperarAte([&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -87,7 +89,7 @@ TEST(PontaAPonta, CreateClaimSeeTheBalanceThenUnlockOnTheNextStart) {
         EXPECT_EQ(mensagemFundacao, "A Fundação Vobrix enviou 1000 VBX para a sua carteira.");
         EXPECT_TRUE(apoio::EsperarAte([&] { return saldo(*janela) == "1000.0000 VBX"; })) << saldo(*janela).toStdString();
         EXPECT_TRUE(no.saida().contains(QStringLiteral("POST /fundacao/reivindicar -> 200")));
-        telas_apoio::FecharTodosDialogos();
+        apoio::FecharTodosDialogos();
         janela->close();
     }
     ASSERT_TRUE(apoio::EsperarAte([] { return ui::PollsAtivos() == 0; }));

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -135,6 +136,16 @@ TEST(Barreira, ExcecaoNumBotaoNumaTarefaOuNumaEntregaViraDialogoDeErro) {
          [](QWidget* contexto, bool&) {
              ui::EmSegundoPlano(
                  contexto, [] { return 1; }, [](int) { throw std::logic_error("falhou na entrega"); });
+         }},
+        // The box answered is the active window then; the report must not go down with it.
+        {"resposta",
+         [](QWidget* contexto, bool&) {
+             QMessageBox* caixa = ui::MostrarConfirmacao(contexto->window(), QStringLiteral("Confirmar Envio"),
+                                                         QStringLiteral("Enviar?"),
+                                                         [](bool) { throw std::runtime_error("falhou na resposta"); });
+             caixa->activateWindow();
+             ASSERT_TRUE(apoio::EsperarAte([caixa] { return QApplication::activeWindow() == caixa; }));
+             caixa->button(QMessageBox::Yes)->click();
          }},
     };
     for (const auto& c : casos) {

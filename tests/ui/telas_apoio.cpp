@@ -24,13 +24,6 @@ QString FecharDialogo(const char* nome) {
     return texto;
 }
 
-void FecharTodosDialogos() {
-    for (const char* n : {ui::kDialogoErro, ui::kDialogoInformacao}) {
-        while (apoio::ResponderDialogo(n, QMessageBox::Ok)) {
-        }
-    }
-}
-
 void TesteDeTela::SetUp() {
     ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark"));
     ui::DefinirDispositivoMovel(false);
@@ -44,7 +37,7 @@ void TesteDeTela::TearDown() {
     janela.setCentralWidget(new QWidget);
     EXPECT_TRUE(apoio::EsperarAte([] { return ui::PollsAtivos() == 0; }));
     EsperarSegundoPlano();
-    FecharTodosDialogos();
+    apoio::FecharTodosDialogos();
     ui::DefinirIntervaloStatus(std::chrono::seconds(3));
     ui::DefinirDispositivoMovel(false);
     ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark"));

@@ -37,9 +37,6 @@ std::string EnderecoSemNo();
 // is open.
 QString FecharDialogo(const char* nome);
 
-// Every open message box is answered, so the next test starts clean.
-void FecharTodosDialogos();
-
 // Waits for every background task (the claim among them) and lets its hand-over run.
 void EsperarSegundoPlano();
 

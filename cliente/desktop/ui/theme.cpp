@@ -304,6 +304,8 @@ QMenu::item { padding: 6px 18px; border-radius: 6px; }
 QMenu::item:selected { background-color: %hover%; }
 QMenu::item:disabled { color: %disabled%; }
 QMenu::separator { height: 1px; background: %separator%; margin: 4px 6px; }
+/* A box opens over cards of nearly its own colour: the frame sets it apart. */
+QMessageBox { border: 1px solid %disabled%; }
 QMessageBox QLabel { color: %foreground%; }
 QMessageBox QPushButton { min-width: 72px; }
 QLabel[corTema="primary"] { color: %primary%; }

@@ -16,8 +16,12 @@ namespace ui {
 
 // --- Dialogs (window-modal, never blocking) -------------------------------------------------
 //
-// Each opens a QMessageBox over the window and returns at once; the box deletes itself when
-// answered. Tests find the open one through these object names and click its buttons.
+// Each makes a QMessageBox over the window and returns at once. A window shows one box at a
+// time: the box opens now if none is open, else when those asked for before it have been
+// answered, in order; boxes still waiting go with their window. Once answered, a box deletes
+// itself, and when the window's last one closes the keyboard goes back to the field that had it.
+// With no window (null) the boxes are windows of their own, in one line of their own.
+// Tests find the open one through these object names and click its buttons.
 
 inline constexpr char kDialogoErro[] = "dialogoErro";
 inline constexpr char kDialogoInformacao[] = "dialogoInformacao";

@@ -146,4 +146,24 @@ void Imagem::paintEvent(QPaintEvent* /*evento*/) {
     p.drawImage(r, imagem_);
 }
 
+QPixmap PintarSelo(QColor fundo, QColor corSimbolo, const QString& simbolo, int lado, qreal escala) {
+    escala = std::max<qreal>(escala, 1);
+    const int fisico = static_cast<int>(std::ceil(lado * escala));
+    QPixmap selo(fisico, fisico);
+    selo.setDevicePixelRatio(escala);
+    selo.fill(Qt::transparent);
+    QPainter p(&selo);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const QRectF area(0, 0, lado, lado);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fundo);
+    p.drawEllipse(area);
+    QFont f = TemaInstalado().Fonte({.negrito = true});
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(lado * 0.6))));
+    p.setFont(f);
+    p.setPen(corSimbolo);
+    p.drawText(area, Qt::AlignCenter, simbolo);
+    return selo;
+}
+
 }  // namespace ui

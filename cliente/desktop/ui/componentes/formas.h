@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -94,5 +95,10 @@ private:
     QImage imagem_;
     QSize minimo_;
 };
+
+// A flat round badge: a filled circle `lado` pixels wide with `simbolo` centred on it in bold,
+// painted for `escala` device pixels per pixel so that it stays sharp on a high-density screen
+// (for places that take a pixmap rather than a widget, like a message box's icon).
+[[nodiscard]] QPixmap PintarSelo(QColor fundo, QColor corSimbolo, const QString& simbolo, int lado, qreal escala);
 
 }  // namespace ui
