@@ -97,4 +97,37 @@ bool Xvfb::PedirParaFechar(quint32 janela) const {
     return ok;
 }
 
+QImage Xvfb::Capturar() const {
+    int numeroTela = 0;
+    xcb_connection_t* c = xcb_connect(display_.toLatin1().constData(), &numeroTela);
+    if (xcb_connection_has_error(c) != 0) {
+        xcb_disconnect(c);
+        return {};
+    }
+    xcb_screen_iterator_t telas = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < numeroTela && telas.rem > 0; ++i) xcb_screen_next(&telas);
+    const xcb_screen_t* tela = telas.data;
+    QImage imagem;
+    // The server was started with a 24-bit screen: ZPixmap pixels are then 32-bit BGRx words
+    // in the server's byte order, which on this machine is the host's.
+    if (tela != nullptr && tela->root_depth == 24) {
+        xcb_get_image_reply_t* r = xcb_get_image_reply(
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, tela->root, 0, 0, tela->width_in_pixels,
+                          tela->height_in_pixels, ~0U),
+            nullptr);
+        if (r != nullptr) {
+            const int largura = tela->width_in_pixels;
+            const int altura = tela->height_in_pixels;
+            const auto tamanho = static_cast<std::size_t>(xcb_get_image_data_length(r));
+            if (tamanho >= static_cast<std::size_t>(largura) * static_cast<std::size_t>(altura) * 4) {
+                imagem = QImage(xcb_get_image_data(r), largura, altura, largura * 4, QImage::Format_RGB32).copy();
+            }
+            std::free(r);
+        }
+    }
+    xcb_disconnect(c);
+    return imagem;
+}
+
 }  // namespace teste

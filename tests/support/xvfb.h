@@ -3,6 +3,7 @@
 // itself and reports it once it accepts connections, so parallel runs never share one.
 
 #include <QByteArray>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -35,6 +36,10 @@ public:
     // Sends window `janela` what a window manager sends when the user closes it
     // (WM_DELETE_WINDOW). False when it could not be sent.
     [[nodiscard]] bool PedirParaFechar(quint32 janela) const;
+
+    // The whole screen as it is shown now (what a user sees, every window on it); a null
+    // image when it could not be read.
+    [[nodiscard]] QImage Capturar() const;
 
 private:
     QProcess processo_;
