@@ -194,6 +194,41 @@ TEST_F(DashboardTeste, BarraLateralTemAsSeteEntradasEDestacaASecaoAtual) {
     EXPECT_EQ(botao(QStringLiteral("botaoSecao_dashboard"))->property("importancia").toString(), "padrao");
 }
 
+// Every render deletes the widgets it replaces; the keyboard focus must land on a live control
+// of the new ones, never nowhere: on the dashboard's first control, on the same control when
+// it is built again, else on the navigation entry of the section now on show.
+TEST_F(DashboardTeste, OFocoDoTecladoSobreviveACadaRedesenho) {
+    janela.show();
+    abrir();
+    const auto focoEm = [&](const QString& nome) {
+        return apoio::EsperarAte([&] {
+            const QWidget* f = janela.focusWidget();
+            return f != nullptr && f->objectName() == nome && f->isVisible();
+        });
+    };
+    ASSERT_TRUE(focoEm(QStringLiteral("botaoSecao_dashboard"))) << "the dashboard opened with nothing focused";
+
+    struct Caso {
+        const char* pressionado;  // focused, then activated
+        const char* depois;
+    };
+    for (const Caso& c : {
+             Caso{"botaoSecao_config", "botaoSecao_config"},        // the sidebar entry just pressed
+             Caso{"botaoModoClaro", "botaoModoClaro"},              // the same control, rebuilt
+             Caso{"botaoAlternarTema", "botaoAlternarTema"},
+             Caso{"botaoSecao_dashboard", "botaoSecao_dashboard"},
+             Caso{"botaoEnviarVobrix", "botaoSecao_enviar"},        // gone with its section
+         }) {
+        QPushButton* b = botao(QString::fromLatin1(c.pressionado));
+        ASSERT_NE(b, nullptr) << c.pressionado;
+        b->setFocus(Qt::TabFocusReason);
+        b->click();
+        EXPECT_TRUE(focoEm(QString::fromLatin1(c.depois)))
+            << c.pressionado << " left the focus on "
+            << (janela.focusWidget() != nullptr ? janela.focusWidget()->objectName().toStdString() : "nothing");
+    }
+}
+
 TEST_F(DashboardTeste, AlternarTemaReconstroiAMesmaSecaoNasOutrasCores) {
     network::SetNodeURL(telas_apoio::EnderecoSemNo());
     abrir();

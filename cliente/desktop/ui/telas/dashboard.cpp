@@ -150,6 +150,11 @@ private:
 
     void renderizar() {
         AfirmarThreadInterface();
+        // Every control of the frame is about to be replaced, the one with the keyboard focus
+        // too (or it already went with the screen before the frame): remember which it was,
+        // so that a keyboard user is never left with nothing focused.
+        const QWidget* focoAntes = window()->focusWidget();
+        const QString nomeFoco = focoAntes != nullptr && isAncestorOf(focoAntes) ? focoAntes->objectName() : QString();
         VinculoTexto* status = sessao_->bindStatusRede;
         auto selecionar = [this](const QString& id) { this->selecionar(id); };
         auto alternarTema = [this] {
@@ -168,6 +173,21 @@ private:
                 break;
             }
         }
+        // New children of a shown widget are shown by queued calls; this one comes after them.
+        QMetaObject::invokeMethod(this, [this, nomeFoco] { devolverFoco(nomeFoco); }, Qt::QueuedConnection);
+    }
+
+    // The focus goes back to the same control in the new widgets (the sidebar button just
+    // pressed, the scheme button), else to the navigation entry of the section on show.
+    void devolverFoco(const QString& nome) {
+        const auto focavel = [](const QWidget* w) {
+            return w != nullptr && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) != 0;
+        };
+        QWidget* alvo = nome.isEmpty() ? nullptr : findChild<QWidget*>(nome);
+        if (!focavel(alvo)) {
+            alvo = findChild<QWidget*>((movel_ ? QStringLiteral("botaoNav_") : QStringLiteral("botaoSecao_")) + secaoAtual_);
+        }
+        if (focavel(alvo)) alvo->setFocus(Qt::OtherFocusReason);
     }
 
     void monitorarStatus() {
