@@ -48,12 +48,16 @@ const NoAcessivel* AcharPadrao(const Leitura& l, int j, const QString& papel, co
 }
 
 const NoAcessivel* Focado(const Leitura& l) {
-    // A window is focused along with the widget inside it: the innermost one is meant.
-    const NoAcessivel* achado = nullptr;
+    // A window (and a panel around the widget) is focused along with the widget inside it:
+    // the innermost one is meant. Qt marks a list's current item focused whether the list has
+    // the focus or not: the item counts only when no widget says it has the focus.
+    const NoAcessivel* widget = nullptr;
+    const NoAcessivel* item = nullptr;
     for (const auto& no : l) {
-        if (no.focado && !EhJanela(no)) achado = &no;
+        if (!no.focado || EhJanela(no)) continue;
+        (no.papel == u"list item" ? item : widget) = &no;
     }
-    return achado;
+    return widget != nullptr ? widget : item;
 }
 
 std::vector<const NoAcessivel*> Todos(const Leitura& l, int j, const QString& papel) {

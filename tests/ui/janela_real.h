@@ -50,7 +50,8 @@ inline constexpr std::chrono::milliseconds kLimite = 30s;
 [[nodiscard]] const NoAcessivel* Achar(const Leitura& l, int j, const QString& papel, const QString& nome);
 [[nodiscard]] const NoAcessivel* AcharPadrao(const Leitura& l, int j, const QString& papel,
                                              const QRegularExpression& padrao);
-// The object that has the keyboard focus, in any window; null when none says so.
+// The object that has the keyboard focus, in any window; null when none says so. A list
+// with the focus reports it on its current item.
 [[nodiscard]] const NoAcessivel* Focado(const Leitura& l);
 // Every object of window `j` with that role, in reading order.
 [[nodiscard]] std::vector<const NoAcessivel*> Todos(const Leitura& l, int j, const QString& papel);
