@@ -73,12 +73,7 @@ void esperarDashboard(teste::Execucao& e, const QString& endereco) {
 // Opens the history section and waits until its list holds a row named `linha`.
 void verNoHistorico(teste::Execucao& e, const QString& linha) {
     ASSERT_NO_FATAL_FAILURE(e.pressionar(QStringLiteral("📜  Histórico")));
-    ASSERT_TRUE(e.esperar([&](const Leitura& r) {
-        for (const auto& no : r) {
-            if (no.janela == Janela(r, kTituloJanela) && no.nome == linha) return true;
-        }
-        return false;
-    })) << "the history never showed \"" << linha.toStdString() << "\"" << Descrever(e.l);
+    ASSERT_TRUE(e.esperar([&](const Leitura& r) { return teste::Mostra(r, linha); })) << "the history never showed \"" << linha.toStdString() << "\"" << Descrever(e.l);
 }
 
 // The settings section's node entry: typed over, tested and saved; waits for the success line.

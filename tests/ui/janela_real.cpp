@@ -60,12 +60,21 @@ const NoAcessivel* Focado(const Leitura& l) {
     return widget != nullptr ? widget : item;
 }
 
-std::vector<const NoAcessivel*> Todos(const Leitura& l, int j, const QString& papel) {
-    std::vector<const NoAcessivel*> nos;
+bool Mostra(const Leitura& l, const QString& nome) {
+    const int j = Janela(l, kTituloJanela);
     for (const auto& no : l) {
-        if (no.janela == j && j >= 0 && no.papel == papel) nos.push_back(&no);
+        if (no.janela == j && j >= 0 && no.nome == nome) return true;
     }
-    return nos;
+    return false;
+}
+
+int Dialogo(const Leitura& l, const QString& titulo) {
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        if (!EhJanela(l[i]) || l[i].nome == kTituloJanela) continue;
+        const int d = static_cast<int>(i);
+        if (l[i].nome == titulo || Achar(l, d, QStringLiteral("label"), titulo) != nullptr) return d;
+    }
+    return -1;
 }
 
 std::string Descrever(const Leitura& l) {
@@ -328,20 +337,11 @@ void Execucao::pressionar(const QString& nome) {
 }
 
 void Execucao::responder(const QString& titulo, const QRegularExpression& mensagem, const QRegularExpression& botao) {
-    // The dialog is a window of its own, titled by the window manager's frame or by itself.
-    const auto acharDialogo = [&](const Leitura& r) {
-        for (std::size_t i = 0; i < r.size(); ++i) {
-            if (!EhJanela(r[i]) || r[i].nome == kTituloJanela) continue;
-            const int d = static_cast<int>(i);
-            if (r[i].nome == titulo || Achar(r, d, QStringLiteral("label"), titulo) != nullptr) return d;
-        }
-        return -1;
-    };
     const bool erroEsperado = titulo == u"Erro";
     ASSERT_TRUE(esperar([&](const Leitura& r) {
-        return acharDialogo(r) >= 0 || (!erroEsperado && Janela(r, QStringLiteral("Erro")) >= 0);
+        return Dialogo(r, titulo) >= 0 || (!erroEsperado && Janela(r, QStringLiteral("Erro")) >= 0);
     })) << "no dialog \"" << titulo.toStdString() << "\"" << Descrever(l);
-    const int d = acharDialogo(l);
+    const int d = Dialogo(l, titulo);
     ASSERT_GE(d, 0) << "instead of \"" << titulo.toStdString() << "\":" << Descrever(l);
     bool disse = false;
     for (const auto& no : l) {
@@ -355,25 +355,19 @@ void Execucao::responder(const QString& titulo, const QRegularExpression& mensag
     ASSERT_NE(b, nullptr) << "no button " << botao.pattern().toStdString() << " in \"" << titulo.toStdString() << "\""
                           << Descrever(l);
     ASSERT_TRUE(LeitorAtspi::agir(*b, "Press"));
-    ASSERT_TRUE(esperar([&](const Leitura& r) { return acharDialogo(r) < 0; }))
+    ASSERT_TRUE(esperar([&](const Leitura& r) { return Dialogo(r, titulo) < 0; }))
         << "\"" << titulo.toStdString() << "\" did not close" << Descrever(l);
     // What a window manager does when a dialog closes: the window under it gets the keyboard.
     ASSERT_NO_FATAL_FAILURE(focarJanela());
 }
 
 bool Execucao::verSaldo(const QString& saldo) {
-    const auto fim = Relogio::now() + kLimite;
-    while (Relogio::now() < fim && programa_.rodando()) {
-        l = palco_.leitor().ler(programa_.pid());
-        if (SaldoNoCartao(l, principal()) == saldo) return true;
-        if (const NoAcessivel* b = Achar(l, principal(), QStringLiteral("push button"), QStringLiteral("📊  Visão Geral"))) {
-            LeitorAtspi::agir(*b, "Press");
-        }
-        if (esperar([&](const Leitura& r) { return SaldoNoCartao(r, Janela(r, kTituloJanela)) == saldo; }, 1s)) {
-            return true;
-        }
+    l = palco_.leitor().ler(programa_.pid());
+    if (SaldoNoCartao(l, principal()).isEmpty()) {
+        const NoAcessivel* b = Achar(l, principal(), QStringLiteral("push button"), QStringLiteral("📊  Visão Geral"));
+        if (b == nullptr || !LeitorAtspi::agir(*b, "Press")) return false;
     }
-    return false;
+    return esperar([&](const Leitura& r) { return SaldoNoCartao(r, Janela(r, kTituloJanela)) == saldo; });
 }
 
 // --- Flows ----------------------------------------------------------------------------------

@@ -53,8 +53,11 @@ inline constexpr std::chrono::milliseconds kLimite = 30s;
 // The object that has the keyboard focus, in any window; null when none says so. A list
 // with the focus reports it on its current item.
 [[nodiscard]] const NoAcessivel* Focado(const Leitura& l);
-// Every object of window `j` with that role, in reading order.
-[[nodiscard]] std::vector<const NoAcessivel*> Todos(const Leitura& l, int j, const QString& papel);
+// Whether the main window shows an object named `nome` (a label, a button, a list's row).
+[[nodiscard]] bool Mostra(const Leitura& l, const QString& nome);
+// The dialog titled `titulo`: a window of its own other than the main one, named so or
+// showing that title. Its index in the reading; -1 when it is not showing.
+[[nodiscard]] int Dialogo(const Leitura& l, const QString& titulo);
 // Everything the windows say, for the failure messages.
 [[nodiscard]] std::string Descrever(const Leitura& l);
 
@@ -180,13 +183,12 @@ public:
     void apagar(const QString& papel, const QString& nome);
     // Presses the main window's push button `nome` through its accessible action.
     void pressionar(const QString& nome);
-    // Waits for the dialog titled `titulo` (a window of its own, named so or showing that
-    // title), checks that it says `mensagem` when one is given, and presses its button whose
+    // Waits for the dialog titled `titulo` (see Dialogo), checks that it says `mensagem` when one is given, and presses its button whose
     // name matches `botao`; then waits until it is gone and gives the main window the keyboard
     // back.
     void responder(const QString& titulo, const QRegularExpression& mensagem, const QRegularExpression& botao);
-    // Presses the main window's "📊  Visão Geral" until the balance card shows `saldo` (the
-    // card reads the balance when it is drawn; the sidebar button draws the section again).
+    // Opens the home section ("📊  Visão Geral") and waits until its balance card shows
+    // `saldo`.
     bool verSaldo(const QString& saldo);
 
 private:

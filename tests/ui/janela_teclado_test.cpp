@@ -147,27 +147,15 @@ protected:
     void abrirSecao(teste::Execucao& e, const QString& botao, const QString& sinal) {
         ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("push button"), botao, QStringLiteral("shift+Tab")));
         ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("space")));
-        ASSERT_TRUE(e.esperar([&](const Leitura& r) {
-            for (const auto& no : r) {
-                if (no.janela == Janela(r, kTituloJanela) && no.nome == sinal) return true;
-            }
-            return false;
-        })) << botao.toStdString() << " did not open its section" << Descrever(e.l);
+        ASSERT_TRUE(e.esperar([&](const Leitura& r) { return teste::Mostra(r, sinal); }))
+            << botao.toStdString() << " did not open its section" << Descrever(e.l);
     }
 
     // Waits for the dialog titled `titulo`, moves to its button `botao` with Tab and presses
     // it with `tecla`; then gives the main window the keyboard back as a window manager would.
     void responderComTeclas(teste::Execucao& e, const QString& titulo, const QRegularExpression& mensagem,
                             const QRegularExpression& botao, const QString& tecla = QStringLiteral("space")) {
-        const auto dialogo = [&](const Leitura& r) {
-            for (std::size_t i = 0; i < r.size(); ++i) {
-                if (teste::EhJanela(r[i]) && r[i].nome != kTituloJanela &&
-                    (r[i].nome == titulo || Achar(r, static_cast<int>(i), QStringLiteral("label"), titulo) != nullptr)) {
-                    return static_cast<int>(i);
-                }
-            }
-            return -1;
-        };
+        const auto dialogo = [&](const Leitura& r) { return teste::Dialogo(r, titulo); };
         ASSERT_TRUE(e.esperar([&](const Leitura& r) { return dialogo(r) >= 0; }))
             << "no dialog \"" << titulo.toStdString() << "\"" << Descrever(e.l);
         ASSERT_NE(AcharPadrao(e.l, dialogo(e.l), QStringLiteral("label"), mensagem), nullptr)
@@ -337,12 +325,7 @@ TEST_F(JanelaTeclado, EverySectionAndEveryActionWithoutAPointer) {
     const QString enviada =
         QStringLiteral("Transferência Enviada: 2.0000 VBX. Contraparte: %1...%2 | Nonce #0 | Taxa: 10000 tovrel")
             .arg(kOutro.left(8), kOutro.right(8));
-    ASSERT_TRUE(e.esperar([&](const Leitura& r) {
-        for (const auto& n : r) {
-            if (n.janela == Janela(r, kTituloJanela) && n.nome == enviada) return true;
-        }
-        return false;
-    })) << Descrever(e.l);
+    ASSERT_TRUE(e.esperar([&](const Leitura& r) { return teste::Mostra(r, enviada); })) << Descrever(e.l);
     ASSERT_NO_FATAL_FAILURE(tudoNaCadeia(e));
     ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("push button"), QStringLiteral("🔄  Atualizar Histórico")));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("space")));
