@@ -225,6 +225,45 @@ TEST_F(ComponentesTeste, FieldsAreNamedAndReachableByKeyboard) {
     EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
 }
 
+// A focused button is pressed by Space, Return and the keypad's Enter alike, once per key
+// press however long it is held; a modified Enter is left to whoever listens for it.
+TEST_F(ComponentesTeste, FocusedButtonIsPressedByEnterAsBySpace) {
+    int cliques = 0;
+    std::unique_ptr<QPushButton> botao(
+        ui::Botao(QStringLiteral("Enviar"), QStringLiteral("botaoEnviar"), [&] { ++cliques; }));
+    botao->show();
+    const struct {
+        Qt::Key tecla;
+        Qt::KeyboardModifiers modificadores;
+        bool repetida;
+        int cliques;
+    } casos[] = {
+        {Qt::Key_Space, Qt::NoModifier, false, 1},
+        {Qt::Key_Return, Qt::NoModifier, false, 1},
+        {Qt::Key_Enter, Qt::KeypadModifier, false, 1},
+        {Qt::Key_Return, Qt::NoModifier, true, 0},
+        {Qt::Key_Return, Qt::ControlModifier, false, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(::testing::Message() << "key " << c.tecla << " repeated " << c.repetida);
+        cliques = 0;
+        if (c.tecla == Qt::Key_Space) {
+            QTest::keyClick(botao.get(), c.tecla, c.modificadores);
+        } else {
+            QKeyEvent evento(QEvent::KeyPress, c.tecla, c.modificadores, QString(), c.repetida);
+            QApplication::sendEvent(botao.get(), &evento);
+        }
+        if (c.cliques == 0) {
+            // A press shows at once, the click follows it: nothing down means nothing comes.
+            EXPECT_FALSE(botao->isDown());
+            EXPECT_EQ(cliques, 0);
+        } else {
+            EXPECT_TRUE(apoio::EsperarAte([&] { return cliques == c.cliques && !botao->isDown(); }))
+                << cliques;
+        }
+    }
+}
+
 TEST_F(ComponentesTeste, SelectStartsOnItsPlaceholderAndReportsTheChoice) {
     std::vector<QString> escolhas;
     std::unique_ptr<QComboBox> selecao(ui::Selecao(QStringLiteral("selecaoRede"),

@@ -3,16 +3,15 @@
 // devnode, the focus read over the accessibility bus.
 //
 // Unlock with the password and Enter; then every section of the dashboard is opened from the
-// sidebar with Tab and Space, every field, selector and button of it lies on the Tab chain,
-// and its actions work from the keyboard: dialogs answered with keys, a contact added and
-// chosen with the arrows, a transfer confirmed and sent, a transfer signed offline and saved,
-// the scheme switched, and the wallet locked and unlocked again.
-
-#include <QDir>
-#include <QRegularExpression>
+// sidebar with Tab and Space or Enter, every field, selector and button of it lies on the Tab
+// chain, and its actions work from the keyboard: dialogs answered with keys, a contact added
+// and chosen with the arrows, a transfer confirmed and sent, a transfer signed offline and
+// saved, the scheme switched, and the wallet locked and unlocked again.
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QRegularExpression>
 #include <set>
 #include <string>
 #include <utility>
@@ -38,7 +37,8 @@ using teste::Leitura;
 
 const QString kSenha = QStringLiteral("senha123");
 const std::string kChave = std::string(63, '0') + "1";
-const QString kEndereco = QString::fromStdString(wallet::ObterEnderecoHexString(*wallet::ObterChavePrivadaDeTexto(kChave)));
+const QString kEndereco =
+    QString::fromStdString(wallet::ObterEnderecoHexString(*wallet::ObterChavePrivadaDeTexto(kChave)));
 const QString kOutro = QString::fromStdString(
     wallet::ObterEnderecoHexString(*wallet::ObterChavePrivadaDeTexto(std::string(63, '0') + "2")));
 
@@ -86,7 +86,8 @@ protected:
         const teste::NoAcessivel* f = Focado(r);
         if (f == nullptr || f->janela != Janela(r, kTituloJanela)) return {};
         auto i = static_cast<std::size_t>(f - r.data());
-        if (!interativo(r[i].papel) && r[i].pai >= 0 && interativo(r[static_cast<std::size_t>(r[i].pai)].papel)) {
+        if (!interativo(r[i].papel) && r[i].pai >= 0 &&
+            interativo(r[static_cast<std::size_t>(r[i].pai)].papel)) {
             i = static_cast<std::size_t>(r[i].pai);
         }
         return alvoDe(r, i);
@@ -99,7 +100,8 @@ protected:
         ASSERT_TRUE(e.esperar([&](const Leitura& r) {
             const Alvo agora = focado(r);
             return !agora.vazio() && !(agora == antes);
-        })) << teclas.toStdString() << " did not move the focus from " << nomear(antes) << Descrever(e.l);
+        })) << teclas.toStdString()
+            << " did not move the focus from " << nomear(antes) << Descrever(e.l);
     }
 
     // Tabs (or Shift+Tabs) until the object (`papel`, `nome`) has the focus; fails when a
@@ -143,10 +145,11 @@ protected:
         }
     }
 
-    // Opens a section from the sidebar: Shift+Tab back to its button, Space.
-    void abrirSecao(teste::Execucao& e, const QString& botao, const QString& sinal) {
+    // Opens a section from the sidebar: Shift+Tab back to its button, Space (or Enter).
+    void abrirSecao(teste::Execucao& e, const QString& botao, const QString& sinal,
+                    const QString& tecla = QStringLiteral("space")) {
         ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("push button"), botao, QStringLiteral("shift+Tab")));
-        ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("space")));
+        ASSERT_NO_FATAL_FAILURE(e.tecla(tecla));
         ASSERT_TRUE(e.esperar([&](const Leitura& r) { return teste::Mostra(r, sinal); }))
             << botao.toStdString() << " did not open its section" << Descrever(e.l);
     }
@@ -159,7 +162,8 @@ protected:
         ASSERT_TRUE(e.esperar([&](const Leitura& r) { return dialogo(r) >= 0; }))
             << "no dialog \"" << titulo.toStdString() << "\"" << Descrever(e.l);
         ASSERT_NE(AcharPadrao(e.l, dialogo(e.l), QStringLiteral("label"), mensagem), nullptr)
-            << "\"" << titulo.toStdString() << "\" does not say " << mensagem.pattern().toStdString() << Descrever(e.l);
+            << "\"" << titulo.toStdString() << "\" does not say " << mensagem.pattern().toStdString()
+            << Descrever(e.l);
         // A dialog has no window manager to give it the keyboard either.
         const auto saida = e.palco().x().executar(
             QStringLiteral("xdotool"),
@@ -174,13 +178,16 @@ protected:
                    botao.match(f->nome).hasMatch();
         };
         for (int i = 0; i < 4 && !botaoFocado(e.l); ++i) {
-            ASSERT_TRUE(e.esperar([&](const Leitura& r) { return Focado(r) != nullptr && Focado(r)->janela == dialogo(r); }))
-                << "the dialog's buttons never took the focus" << Descrever(e.l);
+            ASSERT_TRUE(e.esperar([&](const Leitura& r) {
+                return Focado(r) != nullptr && Focado(r)->janela == dialogo(r);
+            })) << "the dialog's buttons never took the focus"
+                << Descrever(e.l);
             if (botaoFocado(e.l)) break;
             const QString antes = Focado(e.l)->nome;
             ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("Tab")));
-            ASSERT_TRUE(e.esperar([&](const Leitura& r) { return Focado(r) != nullptr && Focado(r)->nome != antes; }))
-                << Descrever(e.l);
+            ASSERT_TRUE(e.esperar([&](const Leitura& r) {
+                return Focado(r) != nullptr && Focado(r)->nome != antes;
+            })) << Descrever(e.l);
         }
         ASSERT_TRUE(botaoFocado(e.l)) << "no button " << botao.pattern().toStdString() << Descrever(e.l);
         ASSERT_NO_FATAL_FAILURE(e.tecla(tecla));
@@ -209,13 +216,15 @@ TEST_F(JanelaTeclado, EverySectionAndEveryActionWithoutAPointer) {
     ASSERT_FALSE(no.url().isEmpty()) << no.saida().toStdString();
     ASSERT_TRUE(palco.apontarPara(no.url()));
     ASSERT_TRUE(QDir().mkpath(palco.diretorioCarteiras()));
-    ASSERT_TRUE(wallet::SalvarCarteira(
-        (palco.diretorioCarteiras() + QStringLiteral("/carteira_") + kEndereco.left(6) + QStringLiteral(".dat")).toStdString(),
-        kChave, kSenha.toStdString()));
+    ASSERT_TRUE(wallet::SalvarCarteira((palco.diretorioCarteiras() + QStringLiteral("/carteira_") +
+                                        kEndereco.left(6) + QStringLiteral(".dat"))
+                                           .toStdString(),
+                                       kChave, kSenha.toStdString()));
 
     teste::Execucao e(palco);
     const auto pronto = [&](const QString& papel, const QString& nome) {
-        return e.esperar([&](const Leitura& r) { return Achar(r, Janela(r, kTituloJanela), papel, nome) != nullptr; });
+        return e.esperar(
+            [&](const Leitura& r) { return Achar(r, Janela(r, kTituloJanela), papel, nome) != nullptr; });
     };
 
     // --- Login: the password entry has the focus; Enter unlocks ---------------------------------
@@ -227,8 +236,9 @@ TEST_F(JanelaTeclado, EverySectionAndEveryActionWithoutAPointer) {
     ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("password text"), QStringLiteral("Senha de Acesso")));
     ASSERT_NO_FATAL_FAILURE(digitarAqui(e, kSenha));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("Return")));
-    ASSERT_TRUE(e.esperar([](const Leitura& r) { return EnderecoNoDashboard(r, Janela(r, kTituloJanela)) == kEndereco; }))
-        << Descrever(e.l);
+    ASSERT_TRUE(e.esperar([](const Leitura& r) {
+        return EnderecoNoDashboard(r, Janela(r, kTituloJanela)) == kEndereco;
+    })) << Descrever(e.l);
 
     // --- Home: something has the focus at once; every action is on the chain ----------------------
     ASSERT_TRUE(e.esperar([&](const Leitura& r) { return !focado(r).vazio(); }))
@@ -236,42 +246,51 @@ TEST_F(JanelaTeclado, EverySectionAndEveryActionWithoutAPointer) {
     ASSERT_NO_FATAL_FAILURE(tudoNaCadeia(e));
     ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("push button"), QStringLiteral("📋 Copiar")));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("space")));
-    ASSERT_NO_FATAL_FAILURE(responderComTeclas(e, QStringLiteral("Copiado"),
-                                               Exato(QStringLiteral("Chave pública copiada para a área de transferência!")),
-                                               teste::BotaoOk(), QStringLiteral("Return")));
+    ASSERT_NO_FATAL_FAILURE(
+        responderComTeclas(e, QStringLiteral("Copiado"),
+                           Exato(QStringLiteral("Chave pública copiada para a área de transferência!")),
+                           teste::BotaoOk(), QStringLiteral("Return")));
     // The balance card's own send button opens the send section.
     ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("push button"), QStringLiteral("↗️  Enviar Vobrix")));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("space")));
-    ASSERT_TRUE(pronto(QStringLiteral("push button"), QStringLiteral("Revisar e Transmitir Transação"))) << Descrever(e.l);
+    ASSERT_TRUE(pronto(QStringLiteral("push button"), QStringLiteral("Revisar e Transmitir Transação")))
+        << Descrever(e.l);
 
     // --- Settings: scheme, node selector, test, a contact --------------------------------------
-    ASSERT_NO_FATAL_FAILURE(abrirSecao(e, QStringLiteral("⚙️  Configurações"), QStringLiteral("⚙️  Configurações & Temas")));
+    ASSERT_NO_FATAL_FAILURE(abrirSecao(e, QStringLiteral("⚙️  Configurações"),
+                                       QStringLiteral("⚙️  Configurações & Temas")));
     ASSERT_NO_FATAL_FAILURE(tudoNaCadeia(e));
-    ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("push button"), QStringLiteral("☀️ Modo Claro (Clean)")));
+    ASSERT_NO_FATAL_FAILURE(
+        irAte(e, QStringLiteral("push button"), QStringLiteral("☀️ Modo Claro (Clean)")));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("space")));
     // The sidebar's scheme button says the other scheme once the light one is on.
     ASSERT_TRUE(pronto(QStringLiteral("push button"), QStringLiteral("🌙  Modo Noturno"))) << Descrever(e.l);
-    ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("push button"), QStringLiteral("🌙 Modo Noturno (Cyberpunk)")));
+    ASSERT_NO_FATAL_FAILURE(
+        irAte(e, QStringLiteral("push button"), QStringLiteral("🌙 Modo Noturno (Cyberpunk)")));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("space")));
-    ASSERT_TRUE(pronto(QStringLiteral("push button"), QStringLiteral("☀️  Modo Claro"))) << Descrever(e.l);
+    ASSERT_TRUE(pronto(QStringLiteral("push button"), QStringLiteral("☀️  Modo Claro")))
+        << Descrever(e.l);
 
     const QString local = QStringLiteral("💻 Nó Local Dev (http://127.0.0.1:8080)");
     const QString proprio = QStringLiteral("⚙️ Personalizado");
     ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("combo box"), local));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("Down")));
-    ASSERT_TRUE(pronto(QStringLiteral("combo box"), proprio)) << "the arrow did not choose the next node" << Descrever(e.l);
+    ASSERT_TRUE(pronto(QStringLiteral("combo box"), proprio))
+        << "the arrow did not choose the next node" << Descrever(e.l);
     ASSERT_NO_FATAL_FAILURE(mover(e, QStringLiteral("Tab")));
     const Alvo entradaNo = focado(e.l);
     ASSERT_TRUE(entradaNo.nome.startsWith(u"Ex: ")) << nomear(entradaNo);
     ASSERT_NO_FATAL_FAILURE(e.apagar(entradaNo.papel, entradaNo.nome));
     ASSERT_NO_FATAL_FAILURE(digitarAqui(e, no.url()));
     ASSERT_NO_FATAL_FAILURE(mover(e, QStringLiteral("Tab")));
-    ASSERT_TRUE(focado(e.l).eh(QStringLiteral("push button"), QStringLiteral("⚡ Testar e Salvar Conexão RPC")))
+    ASSERT_TRUE(
+        focado(e.l).eh(QStringLiteral("push button"), QStringLiteral("⚡ Testar e Salvar Conexão RPC")))
         << nomear(focado(e.l));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("space")));
     ASSERT_TRUE(e.esperar([](const Leitura& r) {
         return AcharPadrao(r, Janela(r, kTituloJanela), QStringLiteral("label"),
-                           QRegularExpression(QStringLiteral(R"(^🟢 Conectado com sucesso! Latência: \d+ ms$)"))) != nullptr;
+                           QRegularExpression(QStringLiteral(
+                               R"(^🟢 Conectado com sucesso! Latência: \d+ ms$)"))) != nullptr;
     })) << Descrever(e.l);
 
     ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("text"), QStringLiteral("Nome do Contato")));
@@ -282,62 +301,79 @@ TEST_F(JanelaTeclado, EverySectionAndEveryActionWithoutAPointer) {
     ASSERT_TRUE(focado(e.l).eh(QStringLiteral("push button"), QStringLiteral("Salvar no Catálogo")))
         << nomear(focado(e.l));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("space")));
-    ASSERT_NO_FATAL_FAILURE(responderComTeclas(e, QStringLiteral("Salvo"), Exato(QStringLiteral("Contato 'Loja' adicionado!")),
-                                               teste::BotaoOk()));
+    ASSERT_NO_FATAL_FAILURE(responderComTeclas(
+        e, QStringLiteral("Salvo"), Exato(QStringLiteral("Contato 'Loja' adicionado!")), teste::BotaoOk()));
 
     // --- Send: the contact with the arrows, the maximum, confirm with the keys -------------------
-    ASSERT_NO_FATAL_FAILURE(abrirSecao(e, QStringLiteral("↗️  Enviar VBX"), QStringLiteral("↗️  Transferir Vobrix")));
+    ASSERT_NO_FATAL_FAILURE(
+        abrirSecao(e, QStringLiteral("↗️  Enviar VBX"), QStringLiteral("↗️  Transferir Vobrix")));
     ASSERT_NO_FATAL_FAILURE(tudoNaCadeia(e));
-    ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("combo box"), QStringLiteral("Selecione um contato salvo...")));
+    ASSERT_NO_FATAL_FAILURE(
+        irAte(e, QStringLiteral("combo box"), QStringLiteral("Selecione um contato salvo...")));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("Down")));
     const QString destino = QStringLiteral("Endereço do Destinatário (Chave Pública Hex)");
-    ASSERT_TRUE(e.esperar([&](const Leitura&) { return textoDe(e, QStringLiteral("text"), destino) == kOutro; }))
-        << "the arrow did not choose the contact" << Descrever(e.l);
+    ASSERT_TRUE(e.esperar([&](const Leitura&) {
+        return textoDe(e, QStringLiteral("text"), destino) == kOutro;
+    })) << "the arrow did not choose the contact"
+        << Descrever(e.l);
     ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("push button"), QStringLiteral("Máximo")));
-    ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("space")));
+    ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("Return")));
     const QString quantia = QStringLiteral("Quantia em VBX");
-    ASSERT_TRUE(e.esperar([&](const Leitura&) { return textoDe(e, QStringLiteral("text"), quantia) == u"99.99990000"; }))
-        << "\"Máximo\" did not fill in the balance less the fee" << Descrever(e.l);
+    ASSERT_TRUE(e.esperar([&](const Leitura&) {
+        return textoDe(e, QStringLiteral("text"), quantia) == u"99.99990000";
+    })) << "\"Máximo\" did not fill in the balance less the fee"
+        << Descrever(e.l);
     ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("text"), quantia, QStringLiteral("shift+Tab")));
     ASSERT_NO_FATAL_FAILURE(e.apagar(QStringLiteral("text"), quantia));
     ASSERT_NO_FATAL_FAILURE(digitarAqui(e, QStringLiteral("2")));
-    ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("push button"), QStringLiteral("Revisar e Transmitir Transação")));
+    ASSERT_NO_FATAL_FAILURE(
+        irAte(e, QStringLiteral("push button"), QStringLiteral("Revisar e Transmitir Transação")));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("space")));
-    ASSERT_NO_FATAL_FAILURE(responderComTeclas(e, QStringLiteral("Confirmar Envio"),
-                                               QRegularExpression(QStringLiteral("• Quantia: 2\\.00000000 VBX")),
-                                               QRegularExpression(QStringLiteral("^&?Sim$"))));
+    ASSERT_NO_FATAL_FAILURE(
+        responderComTeclas(e, QStringLiteral("Confirmar Envio"),
+                           QRegularExpression(QStringLiteral("• Quantia: 2\\.00000000 VBX")),
+                           QRegularExpression(QStringLiteral("^&?Sim$"))));
     ASSERT_NO_FATAL_FAILURE(responderComTeclas(
-        e, QStringLiteral("Sucesso!"), Exato(QStringLiteral("Transação (Nonce #0) transmitida e incluída na mempool da rede!")),
+        e, QStringLiteral("Sucesso!"),
+        Exato(QStringLiteral("Transação (Nonce #0) transmitida e incluída na mempool da rede!")),
         teste::BotaoOk(), QStringLiteral("Return")));
     EXPECT_TRUE(no.saida().contains(QStringLiteral("POST /transacao -> 200"))) << no.saida().toStdString();
 
     // --- Receive: copy, and the dialog closed with Escape ------------------------------------------
-    ASSERT_NO_FATAL_FAILURE(abrirSecao(e, QStringLiteral("↙️  Receber"), QStringLiteral("↙️  Receber Vobrix")));
+    ASSERT_NO_FATAL_FAILURE(abrirSecao(e, QStringLiteral("↙️  Receber"),
+                                       QStringLiteral("↙️  Receber Vobrix"), QStringLiteral("Return")));
     ASSERT_NO_FATAL_FAILURE(tudoNaCadeia(e));
-    ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("push button"), QStringLiteral("📋  Copiar Endereço Completo")));
+    ASSERT_NO_FATAL_FAILURE(
+        irAte(e, QStringLiteral("push button"), QStringLiteral("📋  Copiar Endereço Completo")));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("space")));
-    ASSERT_NO_FATAL_FAILURE(responderComTeclas(e, QStringLiteral("Copiado!"),
-                                               Exato(QStringLiteral("Endereço copiado para a área de transferência.")),
-                                               teste::BotaoOk(), QStringLiteral("Escape")));
+    ASSERT_NO_FATAL_FAILURE(
+        responderComTeclas(e, QStringLiteral("Copiado!"),
+                           Exato(QStringLiteral("Endereço copiado para a área de transferência.")),
+                           teste::BotaoOk(), QStringLiteral("Escape")));
 
     // --- History: refresh, and the list of transfers is reachable -------------------------------
-    ASSERT_NO_FATAL_FAILURE(abrirSecao(e, QStringLiteral("📜  Histórico"), QStringLiteral("📜  Histórico de Transações")));
+    ASSERT_NO_FATAL_FAILURE(
+        abrirSecao(e, QStringLiteral("📜  Histórico"), QStringLiteral("📜  Histórico de Transações")));
     const QString enviada =
-        QStringLiteral("Transferência Enviada: 2.0000 VBX. Contraparte: %1...%2 | Nonce #0 | Taxa: 10000 tovrel")
+        QStringLiteral(
+            "Transferência Enviada: 2.0000 VBX. Contraparte: %1...%2 | Nonce #0 | Taxa: 10000 tovrel")
             .arg(kOutro.left(8), kOutro.right(8));
     ASSERT_TRUE(e.esperar([&](const Leitura& r) { return teste::Mostra(r, enviada); })) << Descrever(e.l);
     ASSERT_NO_FATAL_FAILURE(tudoNaCadeia(e));
-    ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("push button"), QStringLiteral("🔄  Atualizar Histórico")));
+    ASSERT_NO_FATAL_FAILURE(
+        irAte(e, QStringLiteral("push button"), QStringLiteral("🔄  Atualizar Histórico")));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("space")));
     EXPECT_TRUE(no.esperarSaida(QStringLiteral("GET /historico/"), teste::kLimite));
 
     // --- Validator panel ----------------------------------------------------------------------
-    ASSERT_NO_FATAL_FAILURE(abrirSecao(e, QStringLiteral("🛡️  Validador PoS"), QStringLiteral("🔄 Atualizar Métricas Agora")));
+    ASSERT_NO_FATAL_FAILURE(abrirSecao(e, QStringLiteral("🛡️  Validador PoS"),
+                                       QStringLiteral("🔄 Atualizar Métricas Agora")));
     ASSERT_NO_FATAL_FAILURE(tudoNaCadeia(e));
 
     // --- Offline signer: fields, sign, copy, save ----------------------------------------------
     ASSERT_NO_FATAL_FAILURE(abrirSecao(e, QStringLiteral("📴  Air-Gapped"),
-                                       QStringLiteral("📴 Assinador de Transações Offline (Air-Gapped)")));
+                                       QStringLiteral("📴 Assinador de Transações Offline (Air-Gapped)"),
+                                       QStringLiteral("KP_Enter")));
     ASSERT_NO_FATAL_FAILURE(tudoNaCadeia(e));
     ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("text"), QStringLiteral("Destinatário (Chave Pública)")));
     ASSERT_NO_FATAL_FAILURE(digitarAqui(e, kOutro));
@@ -345,41 +381,52 @@ TEST_F(JanelaTeclado, EverySectionAndEveryActionWithoutAPointer) {
     ASSERT_NO_FATAL_FAILURE(digitarAqui(e, QStringLiteral("1,5")));
     ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("text"), QStringLiteral("Nonce Sequencial")));
     ASSERT_NO_FATAL_FAILURE(digitarAqui(e, QStringLiteral("1")));
-    ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("push button"), QStringLiteral("🔐 Assinar Transação Offline Agora")));
+    ASSERT_NO_FATAL_FAILURE(
+        irAte(e, QStringLiteral("push button"), QStringLiteral("🔐 Assinar Transação Offline Agora")));
+    ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("Return")));
+    ASSERT_NO_FATAL_FAILURE(
+        responderComTeclas(e, QStringLiteral("Transação Assinada com Sucesso!"),
+                           QRegularExpression(QStringLiteral("^Sua transação \\(Nonce #1\\)")),
+                           teste::BotaoOk(), QStringLiteral("Return")));
+    ASSERT_NO_FATAL_FAILURE(
+        irAte(e, QStringLiteral("push button"), QStringLiteral("📋 Copiar Payload Assinado")));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("space")));
-    ASSERT_NO_FATAL_FAILURE(responderComTeclas(e, QStringLiteral("Transação Assinada com Sucesso!"),
-                                               QRegularExpression(QStringLiteral("^Sua transação \\(Nonce #1\\)")),
-                                               teste::BotaoOk(), QStringLiteral("Return")));
-    ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("push button"), QStringLiteral("📋 Copiar Payload Assinado")));
-    ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("space")));
-    ASSERT_NO_FATAL_FAILURE(responderComTeclas(e, QStringLiteral("Copiado!"),
-                                               Exato(QStringLiteral("Transação assinada copiada para a área de transferência.")),
-                                               teste::BotaoOk()));
-    ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("push button"), QStringLiteral("💾 Salvar Arquivo (.signedtx)")));
+    ASSERT_NO_FATAL_FAILURE(responderComTeclas(
+        e, QStringLiteral("Copiado!"),
+        Exato(QStringLiteral("Transação assinada copiada para a área de transferência.")), teste::BotaoOk()));
+    ASSERT_NO_FATAL_FAILURE(
+        irAte(e, QStringLiteral("push button"), QStringLiteral("💾 Salvar Arquivo (.signedtx)")));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("space")));
     ASSERT_NO_FATAL_FAILURE(responderComTeclas(e, QStringLiteral("Arquivo Salvo!"),
-                                               QRegularExpression(QStringLiteral("\\.signedtx$")), teste::BotaoOk()));
-    EXPECT_EQ(QDir(palco.diretorioCarteiras()).entryList({QStringLiteral("*.signedtx")}, QDir::Files).size(), 1);
+                                               QRegularExpression(QStringLiteral("\\.signedtx$")),
+                                               teste::BotaoOk()));
+    EXPECT_EQ(QDir(palco.diretorioCarteiras()).entryList({QStringLiteral("*.signedtx")}, QDir::Files).size(),
+              1);
 
     // --- Home again from the sidebar; the sidebar's scheme button --------------------------------
-    ASSERT_NO_FATAL_FAILURE(abrirSecao(e, QStringLiteral("📊  Visão Geral"), QStringLiteral("Saldo Disponível")));
+    ASSERT_NO_FATAL_FAILURE(
+        abrirSecao(e, QStringLiteral("📊  Visão Geral"), QStringLiteral("Saldo Disponível")));
     ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("push button"), QStringLiteral("☀️  Modo Claro")));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("space")));
     ASSERT_TRUE(pronto(QStringLiteral("push button"), QStringLiteral("🌙  Modo Noturno"))) << Descrever(e.l);
 
     // --- Lock, and unlock again with the keyboard ----------------------------------------------
-    ASSERT_NO_FATAL_FAILURE(abrirSecao(e, QStringLiteral("⚙️  Configurações"), QStringLiteral("⚙️  Configurações & Temas")));
-    ASSERT_NO_FATAL_FAILURE(irAte(e, QStringLiteral("push button"), QStringLiteral("🔒  Bloquear Carteira (Sair)")));
+    ASSERT_NO_FATAL_FAILURE(abrirSecao(e, QStringLiteral("⚙️  Configurações"),
+                                       QStringLiteral("⚙️  Configurações & Temas")));
+    ASSERT_NO_FATAL_FAILURE(
+        irAte(e, QStringLiteral("push button"), QStringLiteral("🔒  Bloquear Carteira (Sair)")));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("space")));
     ASSERT_TRUE(e.esperar([&](const Leitura& r) { return focado(r).papel == u"password text"; }))
         << "the login screen after locking does not start on the password" << Descrever(e.l);
     ASSERT_NO_FATAL_FAILURE(digitarAqui(e, kSenha));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("Return")));
-    ASSERT_TRUE(e.esperar([](const Leitura& r) { return EnderecoNoDashboard(r, Janela(r, kTituloJanela)) == kEndereco; }))
-        << Descrever(e.l);
+    ASSERT_TRUE(e.esperar([](const Leitura& r) {
+        return EnderecoNoDashboard(r, Janela(r, kTituloJanela)) == kEndereco;
+    })) << Descrever(e.l);
 
     ASSERT_TRUE(palco.x().PedirParaFechar(palco.janelaX()));
-    EXPECT_TRUE(e.programa().terminou(teste::kLimite)) << "the program did not end cleanly when its window was closed";
+    EXPECT_TRUE(e.programa().terminou(teste::kLimite))
+        << "the program did not end cleanly when its window was closed";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/componentes/campos.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStylePainter>
@@ -12,6 +13,25 @@
 
 namespace ui {
 namespace {
+
+// Enter presses a focused button as Space does: a keyboard user expects either. Qt leaves it
+// to buttons of dialogs, and these live in the main window. A key held down presses once.
+class BotaoTeclado final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* evento) override {
+        const bool enter = evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter;
+        const bool semModificador = (evento->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (!enter || !semModificador) {
+            QPushButton::keyPressEvent(evento);
+            return;
+        }
+        if (!evento->isAutoRepeat()) animateClick();
+        evento->accept();
+    }
+};
 
 // A multi-line entry as tall as the lines it should show, not Qt's fixed default.
 class EditorLinhas final : public QPlainTextEdit {
@@ -214,7 +234,7 @@ QComboBox* Selecao(const QString& nomeObjeto, const QStringList& opcoes,
 
 QPushButton* Botao(const QString& texto, const QString& nomeObjeto, std::function<void()> aoClicar,
                    Importancia importancia) {
-    auto* botao = new QPushButton(texto);
+    auto* botao = new BotaoTeclado(texto);
     acessivel(botao, nomeObjeto, semAtalho(texto).trimmed());
     switch (importancia) {
         case Importancia::Padrao: botao->setProperty("importancia", QStringLiteral("padrao")); break;
