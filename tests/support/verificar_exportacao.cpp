@@ -1,12 +1,11 @@
 #include "verificar_exportacao.h"
 
+#include <gtest/gtest.h>
 #include <openssl/sha.h>
 #include <secp256k1.h>
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 namespace apoio {
@@ -26,8 +25,8 @@ void VerificarExportacaoDeFora(const std::string& exportacao) {
     const auto json = nlohmann::json::parse(exportacao);
     std::vector<std::string> chaves;
     for (const auto& item : json.items()) chaves.push_back(item.key());
-    EXPECT_EQ(chaves, (std::vector<std::string>{"assinatura", "de", "gerado_em", "nonce", "para", "taxa", "tx_hash",
-                                                 "valor"}));
+    EXPECT_EQ(chaves, (std::vector<std::string>{"assinatura", "de", "gerado_em", "nonce", "para", "taxa",
+                                                "tx_hash", "valor"}));
     std::size_t anterior = 0;
     for (const auto& k : chaves) {  // in the text too, not just in the parsed object
         const std::size_t pos = exportacao.find("\n  \"" + k + "\": ");

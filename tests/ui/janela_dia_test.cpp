@@ -8,15 +8,14 @@
 // it and check the file from outside; switch the node to the second devnode and back; lock,
 // restore the second account from its key, lock again and unlock the first with its password.
 
+#include <gtest/gtest.h>
+#include <httplib.h>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-
-#include <gtest/gtest.h>
-#include <httplib.h>
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -44,13 +43,15 @@ const QString kSenha = QStringLiteral("cofre vobrix 42");
 const QString kSenhaB = QStringLiteral("segunda conta 7");
 // The second account, funded by the node from the start; the user restores it from this key.
 const QString kChaveB = QStringLiteral("8f2a55949038a9610f50fb23b5883af3b4ecb3c3bb792cbcefbd1542c692be63");
-const QString kEnderecoB =
-    QString::fromStdString(wallet::ObterEnderecoHexString(*wallet::ObterChavePrivadaDeTexto(kChaveB.toStdString())));
+const QString kEnderecoB = QString::fromStdString(
+    wallet::ObterEnderecoHexString(*wallet::ObterChavePrivadaDeTexto(kChaveB.toStdString())));
 
 constexpr std::uint64_t kTovrel = 100'000'000;
 constexpr std::uint64_t kTaxa = 10'000;  // the devnode's fee
 
-QString curto(const QString& endereco) { return endereco.left(8) + QStringLiteral("...") + endereco.right(8); }
+QString curto(const QString& endereco) {
+    return endereco.left(8) + QStringLiteral("...") + endereco.right(8);
+}
 
 // The balance the node itself reports for `endereco`, asked over its HTTP API by this test.
 std::optional<std::uint64_t> saldoNoNo(const QString& url, const QString& endereco) {
@@ -58,22 +59,26 @@ std::optional<std::uint64_t> saldoNoNo(const QString& url, const QString& endere
     const auto r = cliente.Get("/conta/" + endereco.toStdString());
     if (!r || r->status != 200) return std::nullopt;
     const auto json = nlohmann::json::parse(r->body, nullptr, false);
-    if (!json.is_object() || !json.contains("saldo") || !json["saldo"].is_number_unsigned()) return std::nullopt;
+    if (!json.is_object() || !json.contains("saldo") || !json["saldo"].is_number_unsigned())
+        return std::nullopt;
     return json["saldo"].get<std::uint64_t>();
 }
 
 // Waits for the dashboard of `endereco` after an access screen.
 void esperarDashboard(teste::Execucao& e, const QString& endereco) {
     ASSERT_TRUE(e.esperar([&](const Leitura& r) {
-        return Janela(r, QStringLiteral("Erro")) >= 0 || EnderecoNoDashboard(r, Janela(r, kTituloJanela)) == endereco;
-    })) << "no dashboard of " << endereco.toStdString() << Descrever(e.l);
+        return Janela(r, QStringLiteral("Erro")) >= 0 ||
+               EnderecoNoDashboard(r, Janela(r, kTituloJanela)) == endereco;
+    })) << "no dashboard of "
+        << endereco.toStdString() << Descrever(e.l);
     ASSERT_LT(Janela(e.l, QStringLiteral("Erro")), 0) << Descrever(e.l);
 }
 
 // Opens the history section and waits until its list holds a row named `linha`.
 void verNoHistorico(teste::Execucao& e, const QString& linha) {
     ASSERT_NO_FATAL_FAILURE(e.pressionar(QStringLiteral("📜  Histórico")));
-    ASSERT_TRUE(e.esperar([&](const Leitura& r) { return teste::Mostra(r, linha); })) << "the history never showed \"" << linha.toStdString() << "\"" << Descrever(e.l);
+    ASSERT_TRUE(e.esperar([&](const Leitura& r) { return teste::Mostra(r, linha); }))
+        << "the history never showed \"" << linha.toStdString() << "\"" << Descrever(e.l);
 }
 
 // The settings section's node entry: typed over, tested and saved; waits for the success line.
@@ -89,15 +94,17 @@ void trocarNo(teste::Execucao& e, const QString& url) {
     ASSERT_NO_FATAL_FAILURE(e.pressionar(QStringLiteral("⚡ Testar e Salvar Conexão RPC")));
     ASSERT_TRUE(e.esperar([&](const Leitura& r) {
         return AcharPadrao(r, Janela(r, kTituloJanela), QStringLiteral("label"),
-                           QRegularExpression(QStringLiteral(R"(^🟢 Conectado com sucesso! Latência: \d+ ms$)"))) !=
-               nullptr;
-    })) << "the node at " << url.toStdString() << " was not accepted" << Descrever(e.l);
+                           QRegularExpression(QStringLiteral(
+                               R"(^🟢 Conectado com sucesso! Latência: \d+ ms$)"))) != nullptr;
+    })) << "the node at "
+        << url.toStdString() << " was not accepted" << Descrever(e.l);
 }
 
 QString preferenciaNo(const teste::Palco& palco) {
     QFile f(palco.arquivoPreferencias());
     if (!f.open(QIODevice::ReadOnly)) return {};
-    const auto achou = QRegularExpression(QStringLiteral("(?m)^rpc_url=(.*)$")).match(QString::fromUtf8(f.readAll()));
+    const auto achou =
+        QRegularExpression(QStringLiteral("(?m)^rpc_url=(.*)$")).match(QString::fromUtf8(f.readAll()));
     return achou.hasMatch() ? achou.captured(1).trimmed() : QString();
 }
 
@@ -108,7 +115,8 @@ void bloquear(teste::Execucao& e) {
         const int j = Janela(r, kTituloJanela);
         return Achar(r, j, QStringLiteral("password text"), QStringLiteral("Senha de Acesso")) != nullptr &&
                EnderecoNoDashboard(r, j).isEmpty();
-    })) << "locking did not show the login screen" << Descrever(e.l);
+    })) << "locking did not show the login screen"
+        << Descrever(e.l);
 }
 
 TEST(JanelaDia, CreateReceiveSendHistorySignOfflineSwitchNodeLockRestoreAndUnlock) {
@@ -128,12 +136,12 @@ TEST(JanelaDia, CreateReceiveSendHistorySignOfflineSwitchNodeLockRestoreAndUnloc
     ASSERT_NO_FATAL_FAILURE(teste::CriarCarteiraPelaTela(e, kSenha, a));
     ASSERT_NO_FATAL_FAILURE(esperarDashboard(e, a));
     const QString arquivoA = QStringLiteral("carteira_") + a.left(6) + QStringLiteral(".dat");
-    ASSERT_NO_FATAL_FAILURE(e.responder(QStringLiteral("Carteira Pronta!"),
-                                        Exato(QStringLiteral("Carteira '%1' criada e criptografada com sucesso!").arg(arquivoA)),
-                                        BotaoOk()));
-    ASSERT_NO_FATAL_FAILURE(e.responder(QStringLiteral("👑 Fundação Oficial Consagrada!"),
-                                        Exato(QStringLiteral("A Fundação Vobrix enviou 1000 VBX para a sua carteira.")),
-                                        BotaoOk()));
+    ASSERT_NO_FATAL_FAILURE(e.responder(
+        QStringLiteral("Carteira Pronta!"),
+        Exato(QStringLiteral("Carteira '%1' criada e criptografada com sucesso!").arg(arquivoA)), BotaoOk()));
+    ASSERT_NO_FATAL_FAILURE(e.responder(
+        QStringLiteral("👑 Fundação Oficial Consagrada!"),
+        Exato(QStringLiteral("A Fundação Vobrix enviou 1000 VBX para a sua carteira.")), BotaoOk()));
     ASSERT_TRUE(e.verSaldo(QStringLiteral("1000.0000 VBX"))) << Descrever(e.l) << no.saida().toStdString();
     EXPECT_EQ(saldoNoNo(no.url(), a), 1000 * kTovrel);
 
@@ -154,13 +162,16 @@ TEST(JanelaDia, CreateReceiveSendHistorySignOfflineSwitchNodeLockRestoreAndUnloc
     ASSERT_NO_FATAL_FAILURE(e.focarJanela());
     ASSERT_NO_FATAL_FAILURE(e.pressionar(QStringLiteral("⚙️  Configurações")));
     ASSERT_TRUE(e.esperar([](const Leitura& r) {
-        return Achar(r, Janela(r, kTituloJanela), QStringLiteral("text"), QStringLiteral("Nome do Contato")) != nullptr;
+        return Achar(r, Janela(r, kTituloJanela), QStringLiteral("text"),
+                     QStringLiteral("Nome do Contato")) != nullptr;
     })) << Descrever(e.l);
-    ASSERT_NO_FATAL_FAILURE(e.digitar(QStringLiteral("text"), QStringLiteral("Nome do Contato"), QStringLiteral("Conta B")));
-    ASSERT_NO_FATAL_FAILURE(e.digitar(QStringLiteral("text"), QStringLiteral("Endereço Hex (66 caracteres)"), kEnderecoB));
-    ASSERT_NO_FATAL_FAILURE(e.pressionar(QStringLiteral("Salvar no Catálogo")));
     ASSERT_NO_FATAL_FAILURE(
-        e.responder(QStringLiteral("Salvo"), Exato(QStringLiteral("Contato 'Conta B' adicionado!")), BotaoOk()));
+        e.digitar(QStringLiteral("text"), QStringLiteral("Nome do Contato"), QStringLiteral("Conta B")));
+    ASSERT_NO_FATAL_FAILURE(
+        e.digitar(QStringLiteral("text"), QStringLiteral("Endereço Hex (66 caracteres)"), kEnderecoB));
+    ASSERT_NO_FATAL_FAILURE(e.pressionar(QStringLiteral("Salvar no Catálogo")));
+    ASSERT_NO_FATAL_FAILURE(e.responder(QStringLiteral("Salvo"),
+                                        Exato(QStringLiteral("Contato 'Conta B' adicionado!")), BotaoOk()));
 
     // --- Send to it through the contact selector -----------------------------------------------
     ASSERT_NO_FATAL_FAILURE(e.pressionar(QStringLiteral("↗️  Enviar VBX")));
@@ -180,22 +191,25 @@ TEST(JanelaDia, CreateReceiveSendHistorySignOfflineSwitchNodeLockRestoreAndUnloc
     ASSERT_TRUE(e.esperar([&](const Leitura& r) {
         const int j = Janela(r, kTituloJanela);
         const teste::NoAcessivel* campo = Achar(r, j, QStringLiteral("text"), destino);
-        return Achar(r, j, QStringLiteral("combo box"), QStringLiteral("Conta B (%1...)").arg(kEnderecoB.left(8))) !=
-                   nullptr &&
+        return Achar(r, j, QStringLiteral("combo box"),
+                     QStringLiteral("Conta B (%1...)").arg(kEnderecoB.left(8))) != nullptr &&
                campo != nullptr && teste::LeitorAtspi::texto(*campo) == kEnderecoB;
-    })) << "choosing the contact did not fill in its address" << Descrever(e.l);
-    ASSERT_NO_FATAL_FAILURE(e.digitar(QStringLiteral("text"), QStringLiteral("Quantia em VBX"), QStringLiteral("12,5")));
+    })) << "choosing the contact did not fill in its address"
+        << Descrever(e.l);
+    ASSERT_NO_FATAL_FAILURE(
+        e.digitar(QStringLiteral("text"), QStringLiteral("Quantia em VBX"), QStringLiteral("12,5")));
     ASSERT_NO_FATAL_FAILURE(e.pressionar(QStringLiteral("Revisar e Transmitir Transação")));
     ASSERT_NO_FATAL_FAILURE(e.responder(
         QStringLiteral("Confirmar Envio"),
-        Exato(QStringLiteral("Detalhes da Transação:\n\n• Origem: %1...\n• Destino: %2\n• Quantia: 12.50000000 VBX\n"
-                             "• Taxa da Rede: 10000 tovrel\n• Nonce da Conta: #0\n\n"
-                             "Deseja assinar digitalmente com ECDSA secp256k1 e transmitir agora?")
+        Exato(QStringLiteral(
+                  "Detalhes da Transação:\n\n• Origem: %1...\n• Destino: %2\n• Quantia: 12.50000000 VBX\n"
+                  "• Taxa da Rede: 10000 tovrel\n• Nonce da Conta: #0\n\n"
+                  "Deseja assinar digitalmente com ECDSA secp256k1 e transmitir agora?")
                   .arg(a.left(12), kEnderecoB)),
         QRegularExpression(QStringLiteral("^&?Sim$"))));
-    ASSERT_NO_FATAL_FAILURE(e.responder(QStringLiteral("Sucesso!"),
-                                        Exato(QStringLiteral("Transação (Nonce #0) transmitida e incluída na mempool da rede!")),
-                                        BotaoOk()))
+    ASSERT_NO_FATAL_FAILURE(e.responder(
+        QStringLiteral("Sucesso!"),
+        Exato(QStringLiteral("Transação (Nonce #0) transmitida e incluída na mempool da rede!")), BotaoOk()))
         << no.saida().toStdString();
     EXPECT_TRUE(no.saida().contains(QStringLiteral("POST /transacao -> 200"))) << no.saida().toStdString();
 
@@ -208,28 +222,37 @@ TEST(JanelaDia, CreateReceiveSendHistorySignOfflineSwitchNodeLockRestoreAndUnloc
 
     // --- The sender's history: the transfer sent, the gift received ----------------------------
     ASSERT_NO_FATAL_FAILURE(verNoHistorico(
-        e, QStringLiteral("Transferência Enviada: 12.5000 VBX. Contraparte: %1 | Nonce #0 | Taxa: 10000 tovrel")
-               .arg(curto(kEnderecoB))));
+        e,
+        QStringLiteral("Transferência Enviada: 12.5000 VBX. Contraparte: %1 | Nonce #0 | Taxa: 10000 tovrel")
+            .arg(curto(kEnderecoB))));
     EXPECT_TRUE(e.esperar([](const Leitura& r) {
         for (const auto& n : r) {
-            if (n.janela == Janela(r, kTituloJanela) && n.nome.startsWith(u"Crédito Recebido: 1000.0000 VBX. ")) return true;
+            if (n.janela == Janela(r, kTituloJanela) &&
+                n.nome.startsWith(u"Crédito Recebido: 1000.0000 VBX. "))
+                return true;
         }
         return false;
-    })) << "the gift is not in the history" << Descrever(e.l);
+    })) << "the gift is not in the history"
+        << Descrever(e.l);
 
     // --- Offline signer: sign, save, check the file from outside -------------------------------
     ASSERT_NO_FATAL_FAILURE(e.pressionar(QStringLiteral("📴  Air-Gapped")));
     ASSERT_TRUE(e.esperar([](const Leitura& r) {
-        return Achar(r, Janela(r, kTituloJanela), QStringLiteral("text"), QStringLiteral("Nonce Sequencial")) != nullptr;
+        return Achar(r, Janela(r, kTituloJanela), QStringLiteral("text"),
+                     QStringLiteral("Nonce Sequencial")) != nullptr;
     })) << Descrever(e.l);
-    ASSERT_NO_FATAL_FAILURE(e.digitar(QStringLiteral("text"), QStringLiteral("Destinatário (Chave Pública)"), kEnderecoB));
-    ASSERT_NO_FATAL_FAILURE(e.digitar(QStringLiteral("text"), QStringLiteral("Quantia em MOEDA"), QStringLiteral("3.25")));
-    ASSERT_NO_FATAL_FAILURE(e.digitar(QStringLiteral("text"), QStringLiteral("Nonce Sequencial"), QStringLiteral("1")));
-    ASSERT_NO_FATAL_FAILURE(e.pressionar(QStringLiteral("🔐 Assinar Transação Offline Agora")));
     ASSERT_NO_FATAL_FAILURE(
-        e.responder(QStringLiteral("Transação Assinada com Sucesso!"),
-                    QRegularExpression(QStringLiteral("^Sua transação \\(Nonce #1\\) foi assinada offline")), BotaoOk()));
-    const teste::NoAcessivel* saida = Achar(e.l, e.principal(), QStringLiteral("text"), QStringLiteral("Payload JSON Assinado"));
+        e.digitar(QStringLiteral("text"), QStringLiteral("Destinatário (Chave Pública)"), kEnderecoB));
+    ASSERT_NO_FATAL_FAILURE(
+        e.digitar(QStringLiteral("text"), QStringLiteral("Quantia em MOEDA"), QStringLiteral("3.25")));
+    ASSERT_NO_FATAL_FAILURE(
+        e.digitar(QStringLiteral("text"), QStringLiteral("Nonce Sequencial"), QStringLiteral("1")));
+    ASSERT_NO_FATAL_FAILURE(e.pressionar(QStringLiteral("🔐 Assinar Transação Offline Agora")));
+    ASSERT_NO_FATAL_FAILURE(e.responder(
+        QStringLiteral("Transação Assinada com Sucesso!"),
+        QRegularExpression(QStringLiteral("^Sua transação \\(Nonce #1\\) foi assinada offline")), BotaoOk()));
+    const teste::NoAcessivel* saida =
+        Achar(e.l, e.principal(), QStringLiteral("text"), QStringLiteral("Payload JSON Assinado"));
     ASSERT_NE(saida, nullptr) << Descrever(e.l);
     const QString exportacao = teste::LeitorAtspi::texto(*saida);
     ASSERT_FALSE(exportacao.isEmpty());
@@ -237,10 +260,12 @@ TEST(JanelaDia, CreateReceiveSendHistorySignOfflineSwitchNodeLockRestoreAndUnloc
     ASSERT_NO_FATAL_FAILURE(e.responder(
         QStringLiteral("Arquivo Salvo!"),
         QRegularExpression(QStringLiteral("^Arquivo gravado com sucesso em:\n") +
-                           QRegularExpression::escape(palco.diretorioCarteiras() + QStringLiteral("/tx_assinada_") + a.left(8)) +
+                           QRegularExpression::escape(palco.diretorioCarteiras() +
+                                                      QStringLiteral("/tx_assinada_") + a.left(8)) +
                            QStringLiteral(R"(_\d+\.signedtx$)")),
         BotaoOk()));
-    const QStringList salvos = QDir(palco.diretorioCarteiras()).entryList({QStringLiteral("*.signedtx")}, QDir::Files);
+    const QStringList salvos =
+        QDir(palco.diretorioCarteiras()).entryList({QStringLiteral("*.signedtx")}, QDir::Files);
     ASSERT_EQ(salvos.size(), 1) << salvos.join(u' ').toStdString();
     QFile arquivo(palco.diretorioCarteiras() + u'/' + salvos.first());
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
@@ -274,27 +299,30 @@ TEST(JanelaDia, CreateReceiveSendHistorySignOfflineSwitchNodeLockRestoreAndUnloc
     // --- Lock; restore the second account from its key; its history has the credit -------------
     ASSERT_NO_FATAL_FAILURE(bloquear(e));
     ASSERT_NO_FATAL_FAILURE(e.pressionar(QStringLiteral("🔄  Restaurar via Seed")));
-    const QString segredo = QStringLiteral("Cole suas 12 palavras mnemônicas OU sua Chave Privada Hex (64 caracteres)");
+    const QString segredo =
+        QStringLiteral("Cole suas 12 palavras mnemônicas OU sua Chave Privada Hex (64 caracteres)");
     ASSERT_TRUE(e.esperar([&](const Leitura& r) {
         return Achar(r, Janela(r, kTituloJanela), QStringLiteral("text"), segredo) != nullptr;
     })) << Descrever(e.l);
     ASSERT_NO_FATAL_FAILURE(e.digitar(QStringLiteral("text"), segredo, kChaveB));
-    ASSERT_NO_FATAL_FAILURE(e.digitar(QStringLiteral("password text"), QStringLiteral("Senha de Acesso"), kSenhaB));
+    ASSERT_NO_FATAL_FAILURE(
+        e.digitar(QStringLiteral("password text"), QStringLiteral("Senha de Acesso"), kSenhaB));
     ASSERT_NO_FATAL_FAILURE(e.pressionar(QStringLiteral("🔄  Restaurar e Abrir Carteira")));
     ASSERT_NO_FATAL_FAILURE(esperarDashboard(e, kEnderecoB));
-    ASSERT_NO_FATAL_FAILURE(e.responder(QStringLiteral("Sucesso"),
-                                        QRegularExpression(QStringLiteral("^Carteira restaurada e salva como .+!$")),
-                                        BotaoOk()));
+    ASSERT_NO_FATAL_FAILURE(
+        e.responder(QStringLiteral("Sucesso"),
+                    QRegularExpression(QStringLiteral("^Carteira restaurada e salva como .+!$")), BotaoOk()));
     EXPECT_TRUE(e.verSaldo(QStringLiteral("512.5000 VBX"))) << Descrever(e.l);
     ASSERT_NO_FATAL_FAILURE(verNoHistorico(
-        e, QStringLiteral("Crédito Recebido: 12.5000 VBX. Contraparte: %1 | Nonce #0 | Taxa: 10000 tovrel").arg(curto(a))));
+        e, QStringLiteral("Crédito Recebido: 12.5000 VBX. Contraparte: %1 | Nonce #0 | Taxa: 10000 tovrel")
+               .arg(curto(a))));
 
     // --- Lock, and unlock the first wallet with its password ----------------------------------
     ASSERT_NO_FATAL_FAILURE(bloquear(e));
     const QString caminhoA = palco.diretorioCarteiras() + u'/' + arquivoA;
     ASSERT_NO_FATAL_FAILURE(e.focarJanela());
-    const teste::NoAcessivel* lista =
-        AcharPadrao(e.l, e.principal(), QStringLiteral("combo box"), QRegularExpression(QStringLiteral("\\.dat$")));
+    const teste::NoAcessivel* lista = AcharPadrao(e.l, e.principal(), QStringLiteral("combo box"),
+                                                  QRegularExpression(QStringLiteral("\\.dat$")));
     ASSERT_NE(lista, nullptr) << Descrever(e.l);
     if (lista->nome != caminhoA) {
         // Two wallets, listed in name order: the other one is a step up or down.
@@ -310,15 +338,19 @@ TEST(JanelaDia, CreateReceiveSendHistorySignOfflineSwitchNodeLockRestoreAndUnloc
     }
     ASSERT_TRUE(e.esperar([&](const Leitura& r) {
         return Achar(r, Janela(r, kTituloJanela), QStringLiteral("combo box"), caminhoA) != nullptr;
-    })) << "the first wallet could not be chosen" << Descrever(e.l);
-    ASSERT_NO_FATAL_FAILURE(e.digitar(QStringLiteral("password text"), QStringLiteral("Senha de Acesso"), kSenha));
+    })) << "the first wallet could not be chosen"
+        << Descrever(e.l);
+    ASSERT_NO_FATAL_FAILURE(
+        e.digitar(QStringLiteral("password text"), QStringLiteral("Senha de Acesso"), kSenha));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("Return")));
     ASSERT_NO_FATAL_FAILURE(esperarDashboard(e, a));
     EXPECT_TRUE(e.verSaldo(QStringLiteral("987.4999 VBX"))) << Descrever(e.l);
-    EXPECT_EQ(no.saida().count(QStringLiteral("/fundacao/reivindicar")), 1) << "only the created wallet claims";
+    EXPECT_EQ(no.saida().count(QStringLiteral("/fundacao/reivindicar")), 1)
+        << "only the created wallet claims";
 
     ASSERT_TRUE(palco.x().PedirParaFechar(palco.janelaX()));
-    EXPECT_TRUE(e.programa().terminou(kLimite)) << "the program did not end cleanly when its window was closed";
+    EXPECT_TRUE(e.programa().terminou(kLimite))
+        << "the program did not end cleanly when its window was closed";
 }
 
 }  // namespace

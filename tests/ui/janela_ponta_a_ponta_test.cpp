@@ -7,11 +7,10 @@
 // card shows it. Close the window; start the program again, type the password and Enter: the
 // same wallet opens and the dashboard asks the node for that account.
 
-#include <QFile>
-#include <QRegularExpression>
-
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QRegularExpression>
 #include <string>
 
 #include "devnode_processo.h"
@@ -50,8 +49,10 @@ TEST(JanelaPontaAPonta, CreateReadingTheWordsPassTheQuizSeeTheGiftThenReopenAndU
 
         // The dashboard of that wallet, the dialog naming the file written, and the gift.
         ASSERT_TRUE(e.esperar([&](const Leitura& r) {
-            return Janela(r, QStringLiteral("Erro")) >= 0 || !EnderecoNoDashboard(r, Janela(r, kTituloJanela)).isEmpty();
-        })) << "no dashboard after saving" << Descrever(e.l);
+            return Janela(r, QStringLiteral("Erro")) >= 0 ||
+                   !EnderecoNoDashboard(r, Janela(r, kTituloJanela)).isEmpty();
+        })) << "no dashboard after saving"
+            << Descrever(e.l);
         ASSERT_LT(Janela(e.l, QStringLiteral("Erro")), 0) << Descrever(e.l);
         EXPECT_EQ(EnderecoNoDashboard(e.l, e.principal()), endereco);
         const QString nomeArquivo = QStringLiteral("carteira_") + endereco.left(6) + QStringLiteral(".dat");
@@ -61,39 +62,47 @@ TEST(JanelaPontaAPonta, CreateReadingTheWordsPassTheQuizSeeTheGiftThenReopenAndU
         EXPECT_EQ(curto->nome, endereco.left(8) + QStringLiteral("...") + endereco.right(8));
 
         // The claim's dialog waits for the one naming the file: a window shows one at a time.
-        EXPECT_TRUE(no.esperarSaida(QStringLiteral("POST /fundacao/reivindicar -> 200"), kLimite)) << no.saida().toStdString();
-        ASSERT_TRUE(e.esperar([](const Leitura& r) { return Janela(r, QStringLiteral("Carteira Pronta!")) >= 0; }))
-            << Descrever(e.l);
+        EXPECT_TRUE(no.esperarSaida(QStringLiteral("POST /fundacao/reivindicar -> 200"), kLimite))
+            << no.saida().toStdString();
+        ASSERT_TRUE(e.esperar([](const Leitura& r) {
+            return Janela(r, QStringLiteral("Carteira Pronta!")) >= 0;
+        })) << Descrever(e.l);
         EXPECT_LT(Janela(e.l, QStringLiteral("👑 Fundação Oficial Consagrada!")), 0)
             << "two dialogs open at once" << Descrever(e.l);
-        ASSERT_NO_FATAL_FAILURE(
-            e.responder(QStringLiteral("Carteira Pronta!"),
-                        teste::Exato(QStringLiteral("Carteira '%1' criada e criptografada com sucesso!").arg(nomeArquivo)),
-                        BotaoOk()));
-        ASSERT_NO_FATAL_FAILURE(e.responder(QStringLiteral("👑 Fundação Oficial Consagrada!"),
-                                            teste::Exato(QStringLiteral("A Fundação Vobrix enviou 1000 VBX para a sua carteira.")),
-                                            BotaoOk()))
+        ASSERT_NO_FATAL_FAILURE(e.responder(
+            QStringLiteral("Carteira Pronta!"),
+            teste::Exato(
+                QStringLiteral("Carteira '%1' criada e criptografada com sucesso!").arg(nomeArquivo)),
+            BotaoOk()));
+        ASSERT_NO_FATAL_FAILURE(e.responder(
+            QStringLiteral("👑 Fundação Oficial Consagrada!"),
+            teste::Exato(QStringLiteral("A Fundação Vobrix enviou 1000 VBX para a sua carteira.")),
+            BotaoOk()))
             << no.saida().toStdString();
         ASSERT_TRUE(e.esperar([](const Leitura& r) {
             int janelas = 0;
             for (const auto& n : r) janelas += teste::EhJanela(n) ? 1 : 0;
             return janelas == 1 && Janela(r, kTituloJanela) >= 0;
-        })) << "the dialogs did not close" << Descrever(e.l);
+        })) << "the dialogs did not close"
+            << Descrever(e.l);
 
         // The gift arrives at a later poll; the card shows it when drawn again.
         ASSERT_TRUE(e.verSaldo(QStringLiteral("1000.0000 VBX")))
-            << "the balance card never showed the gift" << Descrever(e.l) << "\n" << no.saida().toStdString();
+            << "the balance card never showed the gift" << Descrever(e.l) << "\n"
+            << no.saida().toStdString();
         EXPECT_TRUE(no.esperarSaida(contaOk.arg(endereco), kLimite)) << no.saida().toStdString();
         // The sidebar drawn with that card says the node is online. (A reading is not atomic:
         // the one that saw the card may have read the sidebar just before it was redrawn.)
         EXPECT_TRUE(e.esperar([](const Leitura& r) {
             return AcharPadrao(r, Janela(r, kTituloJanela), QStringLiteral("label"),
-                               QRegularExpression(QStringLiteral(R"(^🟢 Online \| Bloco #\d+$)"))) != nullptr;
+                               QRegularExpression(QStringLiteral(R"(^🟢 Online \| Bloco #\d+$)"))) !=
+                   nullptr;
         })) << Descrever(e.l);
 
         // The user closes the window: the program ends, cleanly.
         ASSERT_TRUE(palco.x().PedirParaFechar(palco.janelaX()));
-        EXPECT_TRUE(e.programa().terminou(kLimite)) << "the program did not end cleanly when its window was closed";
+        EXPECT_TRUE(e.programa().terminou(kLimite))
+            << "the program did not end cleanly when its window was closed";
     }
 
     // --- Second run: unlock -------------------------------------------------------------------
@@ -103,36 +112,42 @@ TEST(JanelaPontaAPonta, CreateReadingTheWordsPassTheQuizSeeTheGiftThenReopenAndU
         teste::Execucao e(palco);
         ASSERT_TRUE(e.programa().rodando());
         ASSERT_TRUE(e.esperar([&](const Leitura& r) {
-            return Achar(r, Janela(r, kTituloJanela), QStringLiteral("password text"), QStringLiteral("Senha de Acesso")) !=
-                   nullptr;
-        })) << "no login screen on the second start" << Descrever(e.l);
+            return Achar(r, Janela(r, kTituloJanela), QStringLiteral("password text"),
+                         QStringLiteral("Senha de Acesso")) != nullptr;
+        })) << "no login screen on the second start"
+            << Descrever(e.l);
         EXPECT_EQ(Janela(e.l, QStringLiteral("Erro")), -1) << Descrever(e.l);
         // The saved wallet is listed and chosen: the box shows its file.
-        const teste::NoAcessivel* lista =
-            AcharPadrao(e.l, e.principal(), QStringLiteral("combo box"), QRegularExpression(QStringLiteral(".")));
+        const teste::NoAcessivel* lista = AcharPadrao(e.l, e.principal(), QStringLiteral("combo box"),
+                                                      QRegularExpression(QStringLiteral(".")));
         ASSERT_NE(lista, nullptr) << Descrever(e.l);
-        EXPECT_EQ(lista->nome.toStdString(),
-                  (palco.diretorioCarteiras() + QStringLiteral("/carteira_") + endereco.left(6) + QStringLiteral(".dat"))
-                      .toStdString());
+        EXPECT_EQ(lista->nome.toStdString(), (palco.diretorioCarteiras() + QStringLiteral("/carteira_") +
+                                              endereco.left(6) + QStringLiteral(".dat"))
+                                                 .toStdString());
 
         ASSERT_NO_FATAL_FAILURE(e.focarJanela());
-        ASSERT_NO_FATAL_FAILURE(e.digitar(QStringLiteral("password text"), QStringLiteral("Senha de Acesso"), kSenha));
+        ASSERT_NO_FATAL_FAILURE(
+            e.digitar(QStringLiteral("password text"), QStringLiteral("Senha de Acesso"), kSenha));
         EXPECT_EQ(consultas(), consultasAntes) << "nothing is unlocked before Enter";
         ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("Return")));
 
         ASSERT_TRUE(e.esperar([&](const Leitura& r) {
-            return Janela(r, QStringLiteral("Erro")) >= 0 || !EnderecoNoDashboard(r, Janela(r, kTituloJanela)).isEmpty();
-        })) << "no dashboard after Enter" << Descrever(e.l);
+            return Janela(r, QStringLiteral("Erro")) >= 0 ||
+                   !EnderecoNoDashboard(r, Janela(r, kTituloJanela)).isEmpty();
+        })) << "no dashboard after Enter"
+            << Descrever(e.l);
         ASSERT_EQ(Janela(e.l, QStringLiteral("Erro")), -1) << Descrever(e.l);
         EXPECT_EQ(EnderecoNoDashboard(e.l, e.principal()), endereco);
 
         // The dashboard polls this account again, and its balance is the gift, claimed once.
-        EXPECT_TRUE(e.esperar([&](const Leitura&) { return consultas() > consultasAntes; })) << no.saida().toStdString();
+        EXPECT_TRUE(e.esperar([&](const Leitura&) { return consultas() > consultasAntes; }))
+            << no.saida().toStdString();
         EXPECT_TRUE(e.verSaldo(QStringLiteral("1000.0000 VBX"))) << Descrever(e.l);
         EXPECT_EQ(no.saida().count(QStringLiteral("/fundacao/reivindicar")), 1) << "an unlock never claims";
 
         ASSERT_TRUE(palco.x().PedirParaFechar(palco.janelaX()));
-        EXPECT_TRUE(e.programa().terminou(kLimite)) << "the program did not end cleanly when its window was closed";
+        EXPECT_TRUE(e.programa().terminou(kLimite))
+            << "the program did not end cleanly when its window was closed";
     }
 }
 

@@ -1,19 +1,17 @@
 #include "janela_real.h"
 
-#include "wallet/chaves.h"
+#include <dbus/dbus.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
-
-#include <gtest/gtest.h>
-
-#include <dbus/dbus.h>
-
 #include <csignal>
 #include <cstdlib>
-#include <unistd.h>
+
+#include "wallet/chaves.h"
 
 namespace teste {
 namespace {
@@ -40,7 +38,8 @@ const NoAcessivel* Achar(const Leitura& l, int j, const QString& papel, const QS
     return nullptr;
 }
 
-const NoAcessivel* AcharPadrao(const Leitura& l, int j, const QString& papel, const QRegularExpression& padrao) {
+const NoAcessivel* AcharPadrao(const Leitura& l, int j, const QString& papel,
+                               const QRegularExpression& padrao) {
     for (const auto& no : l) {
         if (no.janela == j && j >= 0 && no.papel == papel && padrao.match(no.nome).hasMatch()) return &no;
     }
@@ -82,7 +81,8 @@ std::string Descrever(const Leitura& l) {
     std::string s;
     for (const auto& no : l) {
         if (no.nome.isEmpty() && no.descricao.isEmpty() && !EhJanela(no) && !no.focado) continue;
-        s += (EhJanela(no) ? "\n== " : "\n   ") + no.papel.toStdString() + " \"" + no.nome.toStdString() + "\"";
+        s += (EhJanela(no) ? "\n== " : "\n   ") + no.papel.toStdString() + " \"" + no.nome.toStdString() +
+             "\"";
         if (!no.descricao.isEmpty()) s += " [" + no.descricao.toStdString() + "]";
         if (no.focado) s += " (focused)";
     }
@@ -91,7 +91,8 @@ std::string Descrever(const Leitura& l) {
 
 const NoAcessivel* RotuloEndereco(const Leitura& l, int j) {
     for (const auto& no : l) {
-        if (no.janela == j && j >= 0 && no.papel == u"label" && kEndereco.match(no.descricao).hasMatch()) return &no;
+        if (no.janela == j && j >= 0 && no.papel == u"label" && kEndereco.match(no.descricao).hasMatch())
+            return &no;
     }
     return nullptr;
 }
@@ -131,8 +132,9 @@ SessaoDBus::SessaoDBus(const QString& display, const QString& home, const QStrin
     processo_.setProcessEnvironment(env);
     processo_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     processo_.setChildProcessModifier([] { ::setpgid(0, 0); });
-    processo_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nosyslog"),
-                             QStringLiteral("--print-address=1"), QStringLiteral("--address=unix:dir=") + runtime});
+    processo_.start(daemon,
+                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nosyslog"),
+                     QStringLiteral("--print-address=1"), QStringLiteral("--address=unix:dir=") + runtime});
     if (!processo_.waitForStarted(5000)) return;
     grupo_ = static_cast<pid_t>(processo_.processId());
     QByteArray lido;
@@ -187,7 +189,8 @@ Programa::~Programa() {
 bool Programa::rodando() { return processo_.state() == QProcess::Running && !processo_.waitForFinished(0); }
 
 bool Programa::terminou(std::chrono::milliseconds limite) {
-    if (processo_.state() != QProcess::NotRunning && !processo_.waitForFinished(static_cast<int>(limite.count()))) {
+    if (processo_.state() != QProcess::NotRunning &&
+        !processo_.waitForFinished(static_cast<int>(limite.count()))) {
         return false;
     }
     return processo_.exitStatus() == QProcess::NormalExit && processo_.exitCode() == 0;
@@ -207,7 +210,8 @@ Palco::Palco() {
     const QString runtime = perfil_.path() + QStringLiteral("/run");
     if (!perfil_.isValid() || !QDir().mkpath(config() + QStringLiteral("/io.vobrix.wallet")) ||
         !QDir().mkpath(runtime) ||
-        !QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        !QFile::setPermissions(runtime,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
         falha_ = QStringLiteral("no temporary profile");
         return;
     }
@@ -262,8 +266,8 @@ bool Palco::xdotool(const QStringList& argumentos) const {
 
 quint32 Palco::janelaX() const {
     const auto saida = xvfb_.executar(QStringLiteral("xdotool"),
-                                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                       QStringLiteral("^Vobrix Desktop Wallet")});
+                                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--name"), QStringLiteral("^Vobrix Desktop Wallet")});
     return saida.codigo == 0 ? QString::fromLatin1(saida.texto).split(u'\n').value(0).trimmed().toUInt() : 0;
 }
 
@@ -273,7 +277,8 @@ QImage Palco::capturarTela() const { return xvfb_.Capturar(); }
 
 Execucao::Execucao(const Palco& palco) : palco_(palco), programa_(palco.ambiente(), palco.perfil()) {}
 
-bool Execucao::esperar(const std::function<bool(const Leitura&)>& condicao, std::chrono::milliseconds limite) {
+bool Execucao::esperar(const std::function<bool(const Leitura&)>& condicao,
+                       std::chrono::milliseconds limite) {
     const auto fim = Relogio::now() + limite;
     for (;;) {
         l = palco_.leitor().ler(programa_.pid());
@@ -286,11 +291,13 @@ bool Execucao::esperar(const std::function<bool(const Leitura&)>& condicao, std:
 void Execucao::focarJanela() {
     quint32 id = 0;
     ASSERT_TRUE(esperar([&](const Leitura&) { return (id = palco_.janelaX()) != 0; })) << "no main window";
-    ASSERT_TRUE(palco_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(id)}));
+    ASSERT_TRUE(
+        palco_.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(id)}));
 }
 
 void Execucao::tecla(const QString& teclas) {
-    ASSERT_TRUE(palco_.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), teclas})) << teclas.toStdString();
+    ASSERT_TRUE(palco_.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), teclas}))
+        << teclas.toStdString();
 }
 
 void Execucao::focar(const QString& papel, const QString& nome) {
@@ -302,7 +309,8 @@ void Execucao::focar(const QString& papel, const QString& nome) {
     ASSERT_TRUE(esperar([&](const Leitura& r) {
         const NoAcessivel* a = Achar(r, Janela(r, kTituloJanela), papel, nome);
         return a != nullptr && a->focado;
-    })) << nome.toStdString() << " never took the keyboard focus" << Descrever(l);
+    })) << nome.toStdString()
+        << " never took the keyboard focus" << Descrever(l);
 }
 
 void Execucao::digitar(const QString& papel, const QString& nome, const QString& texto) {
@@ -311,11 +319,13 @@ void Execucao::digitar(const QString& papel, const QString& nome, const QString&
     ASSERT_NE(entrada, nullptr);
     const int antes = LeitorAtspi::caracteres(*entrada);
     ASSERT_GE(antes, 0) << nome.toStdString() << " has no text";
-    ASSERT_TRUE(palco_.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), texto}));
+    ASSERT_TRUE(
+        palco_.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), texto}));
     ASSERT_TRUE(esperar([&](const Leitura& r) {
         const NoAcessivel* e = Achar(r, Janela(r, kTituloJanela), papel, nome);
         return e != nullptr && LeitorAtspi::caracteres(*e) == antes + texto.size();
-    })) << nome.toStdString() << " did not get the " << texto.size() << " typed characters" << Descrever(l);
+    })) << nome.toStdString()
+        << " did not get the " << texto.size() << " typed characters" << Descrever(l);
 }
 
 void Execucao::apagar(const QString& papel, const QString& nome) {
@@ -325,35 +335,40 @@ void Execucao::apagar(const QString& papel, const QString& nome) {
     ASSERT_TRUE(esperar([&](const Leitura& r) {
         const NoAcessivel* e = Achar(r, Janela(r, kTituloJanela), papel, nome);
         return e != nullptr && LeitorAtspi::caracteres(*e) == 0;
-    })) << nome.toStdString() << " was not emptied" << Descrever(l);
+    })) << nome.toStdString()
+        << " was not emptied" << Descrever(l);
 }
 
 void Execucao::pressionar(const QString& nome) {
     const NoAcessivel* botao = nullptr;
     ASSERT_TRUE(esperar([&](const Leitura& r) {
         return (botao = Achar(r, Janela(r, kTituloJanela), QStringLiteral("push button"), nome)) != nullptr;
-    })) << "no button " << nome.toStdString() << Descrever(l);
+    })) << "no button "
+        << nome.toStdString() << Descrever(l);
     ASSERT_TRUE(LeitorAtspi::agir(*botao, "Press")) << nome.toStdString();
 }
 
-void Execucao::responder(const QString& titulo, const QRegularExpression& mensagem, const QRegularExpression& botao) {
+void Execucao::responder(const QString& titulo, const QRegularExpression& mensagem,
+                         const QRegularExpression& botao) {
     const bool erroEsperado = titulo == u"Erro";
     ASSERT_TRUE(esperar([&](const Leitura& r) {
         return Dialogo(r, titulo) >= 0 || (!erroEsperado && Janela(r, QStringLiteral("Erro")) >= 0);
-    })) << "no dialog \"" << titulo.toStdString() << "\"" << Descrever(l);
+    })) << "no dialog \""
+        << titulo.toStdString() << "\"" << Descrever(l);
     const int d = Dialogo(l, titulo);
     ASSERT_GE(d, 0) << "instead of \"" << titulo.toStdString() << "\":" << Descrever(l);
     bool disse = false;
     for (const auto& no : l) {
-        if (no.janela == d && no.papel == u"label" && no.nome != titulo && mensagem.match(no.nome).hasMatch()) {
+        if (no.janela == d && no.papel == u"label" && no.nome != titulo &&
+            mensagem.match(no.nome).hasMatch()) {
             disse = true;
         }
     }
-    EXPECT_TRUE(disse) << "\"" << titulo.toStdString() << "\" does not say " << mensagem.pattern().toStdString()
-                       << Descrever(l);
+    EXPECT_TRUE(disse) << "\"" << titulo.toStdString() << "\" does not say "
+                       << mensagem.pattern().toStdString() << Descrever(l);
     const NoAcessivel* b = AcharPadrao(l, d, QStringLiteral("push button"), botao);
-    ASSERT_NE(b, nullptr) << "no button " << botao.pattern().toStdString() << " in \"" << titulo.toStdString() << "\""
-                          << Descrever(l);
+    ASSERT_NE(b, nullptr) << "no button " << botao.pattern().toStdString() << " in \"" << titulo.toStdString()
+                          << "\"" << Descrever(l);
     ASSERT_TRUE(LeitorAtspi::agir(*b, "Press"));
     ASSERT_TRUE(esperar([&](const Leitura& r) { return Dialogo(r, titulo) < 0; }))
         << "\"" << titulo.toStdString() << "\" did not close" << Descrever(l);
@@ -364,7 +379,8 @@ void Execucao::responder(const QString& titulo, const QRegularExpression& mensag
 bool Execucao::verSaldo(const QString& saldo) {
     l = palco_.leitor().ler(programa_.pid());
     if (SaldoNoCartao(l, principal()).isEmpty()) {
-        const NoAcessivel* b = Achar(l, principal(), QStringLiteral("push button"), QStringLiteral("📊  Visão Geral"));
+        const NoAcessivel* b =
+            Achar(l, principal(), QStringLiteral("push button"), QStringLiteral("📊  Visão Geral"));
         if (b == nullptr || !LeitorAtspi::agir(*b, "Press")) return false;
     }
     return esperar([&](const Leitura& r) { return SaldoNoCartao(r, Janela(r, kTituloJanela)) == saldo; });
@@ -399,7 +415,8 @@ void CriarCarteiraPelaTela(Execucao& e, const QString& senha, QString& endereco)
     ASSERT_TRUE(e.esperar([&](const Leitura& r) {
         palavras = palavrasNaTela(r, Janela(r, kTituloJanela));
         return palavras.size() == 12;
-    })) << "no creation screen with 12 words" << Descrever(e.l);
+    })) << "no creation screen with 12 words"
+        << Descrever(e.l);
     // What was read is the wallet's real mnemonic: words of the list, with a valid checksum.
     wallet::DefinirListaAtiva(wallet::Idioma::Portugues);
     const std::string mnemonic = palavras.join(u' ').toStdString();
@@ -422,8 +439,9 @@ void CriarCarteiraPelaTela(Execucao& e, const QString& senha, QString& endereco)
             }
         }
         return posicoes.size() == 2 && Achar(r, Janela(r, kTituloJanela), QStringLiteral("password text"),
-                                              QStringLiteral("Confirme sua senha")) != nullptr;
-    })) << "no quiz with two word entries and the password entries" << Descrever(e.l);
+                                             QStringLiteral("Confirme sua senha")) != nullptr;
+    })) << "no quiz with two word entries and the password entries"
+        << Descrever(e.l);
     EXPECT_GE(posicoes[0], 1);
     EXPECT_LE(posicoes[0], 6);
     EXPECT_GE(posicoes[1], 7);
@@ -437,8 +455,10 @@ void CriarCarteiraPelaTela(Execucao& e, const QString& senha, QString& endereco)
         ASSERT_NE(entrada, nullptr);
         EXPECT_EQ(LeitorAtspi::texto(*entrada).toStdString(), palavras.value(p - 1).toStdString());
     }
-    ASSERT_NO_FATAL_FAILURE(e.digitar(QStringLiteral("password text"), QStringLiteral("Nova Senha de Acesso"), senha));
-    ASSERT_NO_FATAL_FAILURE(e.digitar(QStringLiteral("password text"), QStringLiteral("Confirme sua senha"), senha));
+    ASSERT_NO_FATAL_FAILURE(
+        e.digitar(QStringLiteral("password text"), QStringLiteral("Nova Senha de Acesso"), senha));
+    ASSERT_NO_FATAL_FAILURE(
+        e.digitar(QStringLiteral("password text"), QStringLiteral("Confirme sua senha"), senha));
     ASSERT_NO_FATAL_FAILURE(e.pressionar(QStringLiteral("🔒  Criptografar e Salvar Carteira")));
 }
 

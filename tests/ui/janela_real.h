@@ -9,6 +9,8 @@
 // out of a test, a failed assertion included. One stage per process: the accessibility
 // library keeps its connection process-wide.
 
+#include <sys/types.h>
+
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -16,9 +18,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <sys/types.h>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -30,7 +29,9 @@
 #include "xvfb.h"
 
 // Failure messages show texts as text.
-inline void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+inline void PrintTo(const QString& texto, std::ostream* saida) {
+    *saida << '"' << texto.toStdString() << '"';
+}
 
 namespace teste {
 
@@ -167,7 +168,8 @@ public:
 
     // Reads the windows until `condicao` holds for a reading (or the program ends, or `limite`
     // passes).
-    bool esperar(const std::function<bool(const Leitura&)>& condicao, std::chrono::milliseconds limite = kLimite);
+    bool esperar(const std::function<bool(const Leitura&)>& condicao,
+                 std::chrono::milliseconds limite = kLimite);
 
     // Gives the main window the X keyboard focus (there is no window manager to do it).
     void focarJanela();
@@ -183,10 +185,11 @@ public:
     void apagar(const QString& papel, const QString& nome);
     // Presses the main window's push button `nome` through its accessible action.
     void pressionar(const QString& nome);
-    // Waits for the dialog titled `titulo` (see Dialogo), checks that it says `mensagem` when one is given, and presses its button whose
-    // name matches `botao`; then waits until it is gone and gives the main window the keyboard
-    // back.
-    void responder(const QString& titulo, const QRegularExpression& mensagem, const QRegularExpression& botao);
+    // Waits for the dialog titled `titulo` (see Dialogo), checks that it says `mensagem` when one is given,
+    // and presses its button whose name matches `botao`; then waits until it is gone and gives the main
+    // window the keyboard back.
+    void responder(const QString& titulo, const QRegularExpression& mensagem,
+                   const QRegularExpression& botao);
     // Opens the home section ("📊  Visão Geral") and waits until its balance card shows
     // `saldo`.
     bool verSaldo(const QString& saldo);
