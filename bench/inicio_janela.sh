@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Start-up of the real wallet under Xvfb, side by side with a minimal Qt window in the same
-# run: time from process start to the first painted frame of the main window, for the
-# creation screen (fresh profile, no wallets) and the login screen (one wallet file), each
-# against bench_janela_minima; and peak memory (VmHWM) one second after that frame. Median of
-# 5 rounds; each round runs the three programs one after another, on fresh profiles.
-# The frame is taken from Qt's own painting log, timestamped from process start.
-# Usage: bench/inicio_janela.sh [build-dir]
+# rounds: the time from process start to the first XDamage event on its top-level window after
+# that window is mapped (bench_primeira_pintura, a separate X client, starts each program and
+# watches the server), for the minimal window (bench_janela_minima), the creation screen (a fresh
+# profile, no wallet) and the login screen (one wallet file on disk); also the time to the map
+# and the peak memory (VmHWM) one second after the first paint. Each round runs the three one
+# after another on fresh profiles; the table gives medians and the ratio to the minimal window.
+# Usage: bench/inicio_janela.sh [build-dir [rounds]]      (default: build, 11 rounds)
+# Run it on a quiet machine; beside other builds, under their lock:
+#   flock /tmp/vobrix-build.lock bench/inicio_janela.sh build
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+rodadas=${2:-11}
 case $build in /*) ;; *) build="$(pwd)/$build" ;; esac
 carteira="$build/cliente/desktop/vobrix-wallet"
 minima="$build/bench/bench_janela_minima"
-for p in "$carteira" "$minima"; do [ -x "$p" ] || { echo "build $p first" >&2; exit 1; }; done
+vigia="$build/bench/bench_primeira_pintura"
+for p in "$carteira" "$minima" "$vigia"; do [ -x "$p" ] || { echo "build $p first" >&2; exit 1; }; done
 
 tmp=$(mktemp -d)
 n=$((200 + $$ % 500))
@@ -21,48 +26,37 @@ Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$tmp"' EXIT
 for _ in $(seq 1 50); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+mkdir -m 700 "$tmp/runtime"
 
-# medir <nome> <perfil> <programa>: prints "seconds kB"
-medir() {
-  local perfil=$1 programa=$2 log="$1/log"
-  (cd "$perfil" && DISPLAY=":$n" QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$perfil" \
-     QT_LOGGING_RULES='qt.widgets.painting=true' QT_MESSAGE_PATTERN='%{time process} %{message}' \
-     exec "$programa" 2>"$log") &
-  local pid=$!
-  for _ in $(seq 1 200); do
-    grep -q 'Painting and flushing dirty top level' "$log" && break
-    sleep 0.05
-  done
-  sleep 1
-  local kb
-  kb=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
-  echo "$(grep -m1 'Painting and flushing dirty top level' "$log" | awk '{print $1}') $kb"
-}
-
-declare -A tempo memoria
-for i in 1 2 3 4 5; do
-  for caso in minima criacao login; do
+casos=(minima criacao login)
+declare -A nome=([minima]="minimal Qt window" [criacao]="creation screen (no wallet)"
+                 [login]="login screen (a wallet on disk)")
+declare -A mapa pintura memoria
+for i in $(seq 1 "$rodadas"); do
+  for caso in "${casos[@]}"; do
     perfil="$tmp/$caso$i"
     mkdir -p "$perfil"
     programa=$carteira
     case $caso in
       minima) programa=$minima ;;
-      login) : >"$perfil/carteira_0279be.dat" ;;  # only its name is read before the password
+      login)  # only its name is read before the password is typed
+        mkdir -p "$perfil/moeda_wallet"
+        : >"$perfil/moeda_wallet/carteira_0279be.dat" ;;
     esac
-    read -r t kb < <(medir "$perfil" "$programa")
-    tempo[$caso]+="$t "
+    read -r m p kb < <(cd "$perfil" && DISPLAY=":$n" QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$perfil" XDG_RUNTIME_DIR="$tmp/runtime" \
+                         "$vigia" 1000 "$programa")
+    mapa[$caso]+="$m "
+    pintura[$caso]+="$p "
     memoria[$caso]+="$kb "
-    echo "round $i, $caso: first frame at ${t}s, peak ${kb} kB"
+    echo "round $i, $caso: mapped at $m ms, first paint at $p ms, peak $kb kB" >&2
   done
 done
 
-mediana() { printf '%s\n' $1 | sort -g | sed -n 3p; }
-m=$(mediana "${tempo[minima]}")
-for caso in minima criacao login; do
-  t=$(mediana "${tempo[$caso]}")
-  k=$(mediana "${memoria[$caso]}")
-  awk -v c="$caso" -v t="$t" -v m="$m" -v k="$k" \
-    'BEGIN {printf "median %-8s first frame %4.0f ms (%.2fx the minimal window), peak memory %.1f MB\n", c, t * 1000, t / m, k / 1024}'
+mediana() { printf '%s\n' $1 | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+base=$(mediana "${pintura[minima]}")
+printf '\n%-32s %8s %12s %11s %12s\n' "median of $rodadas rounds" "mapped" "first paint" "vs minimal" "peak memory"
+for caso in "${casos[@]}"; do
+  awk -v c="${nome[$caso]}" -v m="$(mediana "${mapa[$caso]}")" -v p="$(mediana "${pintura[$caso]}")" -v b="$base" \
+      -v k="$(mediana "${memoria[$caso]}")" \
+      'BEGIN {printf "%-32s %5.1f ms %9.1f ms %10.2fx %9.1f MB\n", c, m, p, p / b, k / 1024}'
 done
