@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "qt_apoio.h"
@@ -146,6 +148,34 @@ TEST_F(ComponentesTeste, PlainCardTakesTheInputBackgroundInForceWhenBuilt) {
                                                                          QColor(0x12, 0x34, 0x56)));
         EXPECT_EQ(outra.pixelColor(5, outra.height() / 2), QColor(0x12, 0x34, 0x56));
         delete card;
+    }
+}
+
+// Fill, then outline, then content, bottom to top: the outline shows around the fill.
+TEST_F(ComponentesTeste, CardOutlineIsDrawnOverItsFill) {
+    for (const auto& [tema, preenchimento] : {std::pair{QStringLiteral("light"), QColor(255, 255, 255)},
+                                              std::pair{QStringLiteral("light"), QColor(0x12, 0x34, 0x56)},
+                                              std::pair{QStringLiteral("dark"), QColor(0x12, 0x34, 0x56)}}) {
+        SCOPED_TRACE(tema.toStdString());
+        ui::DefinirTema(apoio::Aplicacao(), tema);
+        std::unique_ptr<QWidget> card(ui::CriarCardCustomizado(ui::Rotulo(QStringLiteral("conteúdo")), preenchimento));
+        card->resize(200, 80);
+        const QImage imagem = apoio::Renderizar(card.get());
+        // The 1-pixel stroke over the fill, blended as the painter blends it.
+        QColor contorno = ui::CorTema(u"separator");
+        const double a = contorno.alphaF();
+        contorno = QColor::fromRgbF(static_cast<float>(contorno.redF() * a + preenchimento.redF() * (1 - a)),
+                                    static_cast<float>(contorno.greenF() * a + preenchimento.greenF() * (1 - a)),
+                                    static_cast<float>(contorno.blueF() * a + preenchimento.blueF() * (1 - a)));
+        for (const QPoint borda : {QPoint(0, 40), QPoint(199, 40), QPoint(100, 0), QPoint(100, 79)}) {
+            const QColor visto = imagem.pixelColor(borda);
+            EXPECT_LE(std::abs(visto.red() - contorno.red()) + std::abs(visto.green() - contorno.green()) +
+                          std::abs(visto.blue() - contorno.blue()),
+                      6)
+                << borda.x() << "," << borda.y() << ": " << visto.name().toStdString() << " instead of "
+                << contorno.name().toStdString();
+        }
+        EXPECT_EQ(imagem.pixelColor(5, 40), preenchimento);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -18,6 +20,7 @@
 #include "network/api_cliente.h"
 #include "qt_apoio.h"
 #include "telas_apoio.h"
+#include "ui/aplicacao.h"
 #include "ui/components.h"
 #include "ui/dashboard.h"
 #include "ui/telas.h"
@@ -394,6 +397,56 @@ TEST_F(Login, BuildingAScreenShowsNoWindowBesidesTheMainOne) {
         c.construir();
         QCoreApplication::processEvents();
         EXPECT_EQ(contador.mostradas, QStringList());
+    }
+}
+
+// A widget polished while its screen is still being put together is polished again, with all
+// its children, each time the screen is put into another container: on the first screen that
+// cost more than all the rest of building it. The window polishes everything when it shows.
+TEST_F(Login, ScreensBuiltInAHiddenWindowArePolishedOnlyWhenItShows) {
+    salvar("carteira_0279be.dat", kChaveUm, "certa1");
+    const auto chave = wallet::ObterChavePrivadaDeTexto(kChaveUm);
+    ASSERT_TRUE(chave.has_value());
+    const struct {
+        const char* nome;
+        std::function<void(QMainWindow*)> construir;
+    } casos[] = {
+        {"criação", [](QMainWindow* j) { ui::ExibirTelaSetup(j); }},
+        {"login", [](QMainWindow* j) { ui::ExibirTelaLogin(j); }},
+        {"restaurar", [](QMainWindow* j) { ui::ExibirTelaRestaurar(j); }},
+        {"dashboard", [&](QMainWindow* j) { ui::ExibirDashboard(j, *chave, QStringLiteral("carteira_0279be.dat")); }},
+    };
+    const auto polidos = [](const QWidget* raiz) {
+        QStringList nomes;
+        for (const QWidget* w : raiz->findChildren<QWidget*>()) {
+            // Pop-ups (a drop-down's list) are windows of their own, shown on their own; a
+            // scroll area polishes its bars itself as it is made, and they have no children.
+            if (!w->isWindow() && w->window() == raiz && qobject_cast<const QScrollBar*>(w) == nullptr &&
+                w->testAttribute(Qt::WA_WState_Polished)) {
+                nomes << QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+            }
+        }
+        return nomes;
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QMainWindow oculta;
+        oculta.resize(ui::kLarguraJanela, ui::kAlturaJanela);
+        // Checked before the event loop runs, as at start-up: each new widget also asks to be
+        // polished at the loop's next turn.
+        c.construir(&oculta);
+        EXPECT_EQ(polidos(&oculta), QStringList());
+
+        // Shown, it is whole: the content of its scroll areas is in place and polished.
+        oculta.show();
+        QCoreApplication::processEvents();
+        const QList<QScrollArea*> areas = oculta.findChildren<QScrollArea*>();
+        ASSERT_FALSE(areas.isEmpty());
+        for (const QScrollArea* area : areas) {
+            ASSERT_NE(area->widget(), nullptr) << area->objectName().toStdString();
+            EXPECT_TRUE(area->widget()->isVisible()) << area->objectName().toStdString();
+        }
+        oculta.hide();
     }
 }
 

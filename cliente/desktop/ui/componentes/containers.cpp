@@ -2,8 +2,9 @@
 
 #include <QBoxLayout>
 #include <QGridLayout>
+#include <QEvent>
 #include <QLayout>
-#include <QStackedLayout>
+#include <QPointer>
 
 #include <algorithm>
 #include <utility>
@@ -52,15 +53,15 @@ QWidget* caixa(QBoxLayout::Direction direcao, const std::vector<Item>& itens) {
     return w0;
 }
 
-// Equal cells in `quantas` columns (landscape window) or `quantas` rows (portrait window).
-class LayoutGradeAdaptativa final : public QLayout {
+// A layout that keeps its items in a plain list, in the order added.
+class LayoutLista : public QLayout {
 public:
-    explicit LayoutGradeAdaptativa(int quantas) : quantas_(std::max(1, quantas)) {}
-    ~LayoutGradeAdaptativa() override {
+    LayoutLista() = default;
+    ~LayoutLista() override {
         while (QLayoutItem* item = takeAt(0)) delete item;
     }
-    LayoutGradeAdaptativa(const LayoutGradeAdaptativa&) = delete;
-    LayoutGradeAdaptativa& operator=(const LayoutGradeAdaptativa&) = delete;
+    LayoutLista(const LayoutLista&) = delete;
+    LayoutLista& operator=(const LayoutLista&) = delete;
 
     void addItem(QLayoutItem* item) override { itens_.append(item); }
     [[nodiscard]] int count() const override { return static_cast<int>(itens_.size()); }
@@ -68,13 +69,23 @@ public:
     QLayoutItem* takeAt(int i) override {
         return i >= 0 && i < itens_.size() ? itens_.takeAt(i) : nullptr;
     }
-    [[nodiscard]] Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-    [[nodiscard]] QSize sizeHint() const override { return total(&QLayoutItem::sizeHint); }
-
-    // Wrapped labels need more lines in a narrow cell: the height follows the width.
+    // Wrapped labels need more lines when narrower: the height follows the width.
     [[nodiscard]] bool hasHeightForWidth() const override {
         return std::any_of(itens_.begin(), itens_.end(), [](const QLayoutItem* i) { return i->hasHeightForWidth(); });
     }
+
+protected:
+    QList<QLayoutItem*> itens_;
+};
+
+// Equal cells in `quantas` columns (landscape window) or `quantas` rows (portrait window).
+class LayoutGradeAdaptativa final : public LayoutLista {
+public:
+    explicit LayoutGradeAdaptativa(int quantas) : quantas_(std::max(1, quantas)) {}
+
+    [[nodiscard]] Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    [[nodiscard]] QSize sizeHint() const override { return total(&QLayoutItem::sizeHint); }
+
     [[nodiscard]] int heightForWidth(int largura) const override {
         const auto [colunas, linhas] = grade();
         const QMargins m = contentsMargins();
@@ -136,9 +147,71 @@ private:
                 linhas * celula.height() + (linhas - 1) * esp + m.top() + m.bottom()};
     }
 
-    QList<QLayoutItem*> itens_;
     int quantas_;
     bool retratoAnterior_ = false;
+};
+
+// Every item over the whole area, in the order added (the last on top), sized to the largest
+// item. Unlike QStackedLayout it shows none of its widgets: a widget shown before its window is
+// polished there and then, and polished again, with all its children, each time the tree it
+// sits in is put into another container, which is how the screens are built.
+class LayoutSobreposto final : public LayoutLista {
+public:
+    // Measured as QStackedLayout measures: the widgets themselves, hidden ones included.
+    [[nodiscard]] QSize sizeHint() const override {
+        QSize s(0, 0);
+        for (const QLayoutItem* item : itens_) {
+            if (const QWidget* w = item->widget()) {
+                QSize ws = w->sizeHint();
+                if (w->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) ws.setWidth(0);
+                if (w->sizePolicy().verticalPolicy() == QSizePolicy::Ignored) ws.setHeight(0);
+                s = s.expandedTo(ws);
+            }
+        }
+        return s;
+    }
+    [[nodiscard]] QSize minimumSize() const override {
+        QSize s(0, 0);
+        for (const QLayoutItem* item : itens_) s = s.expandedTo(item->minimumSize());
+        return s;
+    }
+    [[nodiscard]] int heightForWidth(int largura) const override {
+        int altura = 0;
+        for (const QLayoutItem* item : itens_) {
+            if (const QWidget* w = item->widget()) altura = std::max(altura, w->heightForWidth(largura));
+        }
+        return std::max(altura, minimumSize().height());
+    }
+
+    void setGeometry(const QRect& area) override {
+        QLayout::setGeometry(area);
+        for (QLayoutItem* item : itens_) {
+            if (QWidget* w = item->widget()) w->setGeometry(area);
+        }
+    }
+};
+
+// Takes its content only when it is polished, which is when the window that holds it is
+// shown: QScrollArea::setWidget lays the content out and shows it, so the whole tree would be
+// polished there and then, and polished again each time the area is put into another container
+// on the way to the window. Until then the content is already its child, so nothing is lost
+// if the area never shows.
+class AreaRolagem final : public QScrollArea {
+public:
+    explicit AreaRolagem(QWidget* conteudo) : conteudo_(conteudo) { conteudo->setParent(viewport()); }
+
+protected:
+    bool event(QEvent* evento) override {
+        const bool tratado = QScrollArea::event(evento);
+        if (evento->type() == QEvent::Polish && conteudo_ != nullptr && widget() == nullptr) {
+            setWidget(conteudo_);
+            conteudo_->setAutoFillBackground(false);
+        }
+        return tratado;
+    }
+
+private:
+    QPointer<QWidget> conteudo_;
 };
 
 }  // namespace
@@ -208,18 +281,16 @@ QWidget* ComMargem(QWidget* conteudo) {
 }
 
 QWidget* Sobreposto(const std::vector<QWidget*>& camadas) {
-    auto [w0, pilha] = recipiente<QStackedLayout>();
-    pilha->setStackingMode(QStackedLayout::StackAll);
+    auto [w0, pilha] = recipiente<LayoutSobreposto>();
+    // Each layer is put on top of the ones before it.
     for (QWidget* w : camadas) {
         if (w != nullptr) pilha->addWidget(w);
     }
-    // StackAll raises the current layer: keep the last one on top.
-    if (pilha->count() > 0) pilha->setCurrentIndex(pilha->count() - 1);
     return w0;
 }
 
 QScrollArea* RolagemVertical(QWidget* conteudo) {
-    auto* area = new QScrollArea;
+    auto* area = new AreaRolagem(conteudo);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -228,9 +299,7 @@ QScrollArea* RolagemVertical(QWidget* conteudo) {
     area->setFocusPolicy(Qt::NoFocus);
     conteudo->setObjectName(conteudo->objectName().isEmpty() ? QStringLiteral("conteudoRolagem")
                                                              : conteudo->objectName());
-    area->setWidget(conteudo);
     area->viewport()->setAutoFillBackground(false);
-    conteudo->setAutoFillBackground(false);
     return area;
 }
 

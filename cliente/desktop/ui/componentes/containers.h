@@ -65,7 +65,8 @@ private:
 // the stack is as large as its largest layer wants.
 [[nodiscard]] QWidget* Sobreposto(const std::vector<QWidget*>& camadas);
 
-// Scrolls vertically when the content is taller than the space; never horizontally.
+// Scrolls vertically when the content is taller than the space; never horizontally. The content
+// becomes the area's widget() when the area is first polished, that is shown.
 [[nodiscard]] QScrollArea* RolagemVertical(QWidget* conteudo);
 
 [[nodiscard]] QFrame* Separador();
