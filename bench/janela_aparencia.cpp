@@ -17,7 +17,7 @@
 
 int main(int argc, char* argv[]) {
     const bool soBibliotecas = argc > 1 && std::strcmp(argv[1], "--so-bibliotecas") == 0;
-    // Keeps the network library, and with it libcurl, among the libraries loaded.
+    // Keeps the network library linked, as it is in the wallet.
     network::SetNodeURL(std::string(network::kNodeURLPadrao));
     QApplication app(argc, argv);
     QMainWindow janela;

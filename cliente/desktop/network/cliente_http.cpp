@@ -1,11 +1,14 @@
 #include "cliente_http.h"
 
 #include <array>
+#include <bit>
+#include <memory>
 #include <mutex>
 #include <streambuf>
 #include <vector>
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fmt/format.h>
 
 #include "network/api_cliente.h"
@@ -20,6 +23,72 @@ constexpr std::size_t kMaximoHandlesOciosos = 8;
 // libcurl's own time limit wake it earlier.
 constexpr int kEsperaMaximaMs = 1000;
 constexpr std::string_view kTextoCancelada = "requisição cancelada";
+
+// libcurl, opened on the first request rather than with the program: with the thirty libraries
+// it needs, loading it took about 6.5 ms before main, a tenth of the time to the first screen.
+struct Libcurl {
+    decltype(&::curl_global_init) global_init;
+    decltype(&::curl_share_init) share_init;
+    decltype(&::curl_share_setopt) share_setopt;
+    decltype(&::curl_easy_init) easy_init;
+    decltype(&::curl_multi_init) multi_init;
+    decltype(&::curl_easy_reset) easy_reset;
+    decltype(&::curl_easy_cleanup) easy_cleanup;
+    decltype(&::curl_multi_cleanup) multi_cleanup;
+    decltype(&::curl_easy_getinfo) easy_getinfo;
+    decltype(&::curl_easy_header) easy_header;
+    decltype(&::curl_easy_strerror) easy_strerror;
+    decltype(&::curl_multi_perform) multi_perform;
+    decltype(&::curl_multi_info_read) multi_info_read;
+    decltype(&::curl_multi_poll) multi_poll;
+    decltype(&::curl_multi_wakeup) multi_wakeup;
+    decltype(&::curl_easy_setopt) easy_setopt;
+    decltype(&::curl_slist_append) slist_append;
+    decltype(&::curl_multi_add_handle) multi_add_handle;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle;
+    decltype(&::curl_slist_free_all) slist_free_all;
+};
+
+template <typename F>
+F simbolo(void* biblioteca, const char* nome) {
+    return std::bit_cast<F>(dlsym(biblioteca, nome));
+}
+
+// Null when libcurl cannot be opened; requests then fail as when it cannot make a handle.
+const Libcurl* carregarLibcurl() {
+    static const Libcurl* const carregada = []() -> const Libcurl* {
+        // The library built against (libcurl4-openssl-dev's runtime, libcurl4); never closed.
+        void* biblioteca = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (biblioteca == nullptr) return nullptr;
+        auto c = std::make_unique<Libcurl>();
+        c->global_init = simbolo<decltype(&::curl_global_init)>(biblioteca, "curl_global_init");
+        c->share_init = simbolo<decltype(&::curl_share_init)>(biblioteca, "curl_share_init");
+        c->share_setopt = simbolo<decltype(&::curl_share_setopt)>(biblioteca, "curl_share_setopt");
+        c->easy_init = simbolo<decltype(&::curl_easy_init)>(biblioteca, "curl_easy_init");
+        c->multi_init = simbolo<decltype(&::curl_multi_init)>(biblioteca, "curl_multi_init");
+        c->easy_reset = simbolo<decltype(&::curl_easy_reset)>(biblioteca, "curl_easy_reset");
+        c->easy_cleanup = simbolo<decltype(&::curl_easy_cleanup)>(biblioteca, "curl_easy_cleanup");
+        c->multi_cleanup = simbolo<decltype(&::curl_multi_cleanup)>(biblioteca, "curl_multi_cleanup");
+        c->easy_getinfo = simbolo<decltype(&::curl_easy_getinfo)>(biblioteca, "curl_easy_getinfo");
+        c->easy_header = simbolo<decltype(&::curl_easy_header)>(biblioteca, "curl_easy_header");
+        c->easy_strerror = simbolo<decltype(&::curl_easy_strerror)>(biblioteca, "curl_easy_strerror");
+        c->multi_perform = simbolo<decltype(&::curl_multi_perform)>(biblioteca, "curl_multi_perform");
+        c->multi_info_read = simbolo<decltype(&::curl_multi_info_read)>(biblioteca, "curl_multi_info_read");
+        c->multi_poll = simbolo<decltype(&::curl_multi_poll)>(biblioteca, "curl_multi_poll");
+        c->multi_wakeup = simbolo<decltype(&::curl_multi_wakeup)>(biblioteca, "curl_multi_wakeup");
+        c->easy_setopt = simbolo<decltype(&::curl_easy_setopt)>(biblioteca, "curl_easy_setopt");
+        c->slist_append = simbolo<decltype(&::curl_slist_append)>(biblioteca, "curl_slist_append");
+        c->multi_add_handle = simbolo<decltype(&::curl_multi_add_handle)>(biblioteca, "curl_multi_add_handle");
+        c->multi_remove_handle = simbolo<decltype(&::curl_multi_remove_handle)>(biblioteca, "curl_multi_remove_handle");
+        c->slist_free_all = simbolo<decltype(&::curl_slist_free_all)>(biblioteca, "curl_slist_free_all");
+        if (!(c->global_init != nullptr && c->share_init != nullptr && c->share_setopt != nullptr && c->easy_init != nullptr && c->multi_init != nullptr && c->easy_reset != nullptr && c->easy_cleanup != nullptr && c->multi_cleanup != nullptr && c->easy_getinfo != nullptr && c->easy_header != nullptr && c->easy_strerror != nullptr && c->multi_perform != nullptr && c->multi_info_read != nullptr && c->multi_poll != nullptr && c->multi_wakeup != nullptr && c->easy_setopt != nullptr && c->slist_append != nullptr && c->multi_add_handle != nullptr && c->multi_remove_handle != nullptr && c->slist_free_all != nullptr)) return nullptr;
+        return c.release();
+    }();
+    return carregada;
+}
+
+// Only once carregarLibcurl() gave it: the client asks before it makes any handle.
+const Libcurl& libcurl() { return *carregarLibcurl(); }
 
 // Cancels everything at the end of the process. Never destroyed: a request on a thread that
 // outlives main must still find it.
@@ -38,14 +107,15 @@ struct Par {
 class ClienteHttp {
 public:
     ClienteHttp() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        share_ = curl_share_init();
+        if (carregarLibcurl() == nullptr) return;
+        libcurl().global_init(CURL_GLOBAL_DEFAULT);
+        share_ = libcurl().share_init();
         if (share_ != nullptr) {
-            curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &ClienteHttp::bloquear);
-            curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &ClienteHttp::desbloquear);
-            curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
-            curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-            curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+            libcurl().share_setopt(share_, CURLSHOPT_LOCKFUNC, &ClienteHttp::bloquear);
+            libcurl().share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &ClienteHttp::desbloquear);
+            libcurl().share_setopt(share_, CURLSHOPT_USERDATA, this);
+            libcurl().share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+            libcurl().share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
         }
     }
     ClienteHttp(const ClienteHttp&) = delete;
@@ -55,6 +125,7 @@ public:
 
     // Handles for one request; they come with the connections they kept from earlier ones.
     Par tomar() {
+        if (carregarLibcurl() == nullptr) return {};
         {
             std::lock_guard trava(mutexOciosos_);
             if (!ociosos_.empty()) {
@@ -63,7 +134,7 @@ public:
                 return p;
             }
         }
-        Par p{curl_easy_init(), curl_multi_init()};
+        Par p{libcurl().easy_init(), libcurl().multi_init()};
         if (p.easy == nullptr || p.multi == nullptr) {
             liberar(p);
             return {};
@@ -74,7 +145,7 @@ public:
     void devolver(Par p) {
         // Reset drops every option (and with them the pointers into the finished request's
         // stack) but keeps the live connections, which is the point of keeping the pair.
-        curl_easy_reset(p.easy);
+        libcurl().easy_reset(p.easy);
         {
             std::lock_guard trava(mutexOciosos_);
             if (ociosos_.size() < kMaximoHandlesOciosos) {
@@ -89,8 +160,8 @@ public:
 
 private:
     static void liberar(Par p) {
-        if (p.easy != nullptr) curl_easy_cleanup(p.easy);
-        if (p.multi != nullptr) curl_multi_cleanup(p.multi);
+        if (p.easy != nullptr) libcurl().easy_cleanup(p.easy);
+        if (p.multi != nullptr) libcurl().multi_cleanup(p.multi);
     }
     static void bloquear(CURL*, curl_lock_data dado, curl_lock_access, void* usuario) {
         static_cast<ClienteHttp*>(usuario)->travas_.at(static_cast<std::size_t>(dado)).lock();
@@ -142,13 +213,13 @@ std::size_t cabecalho(char* dados, std::size_t, std::size_t n, void* usuario) {
     const std::string_view linha(dados, n);
     if (c.decidido || (linha != "\r\n" && linha != "\n")) return n;
     long status = 0;
-    curl_easy_getinfo(c.handle, CURLINFO_RESPONSE_CODE, &status);
+    libcurl().easy_getinfo(c.handle, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200) return n;  // an interim reply: the real one follows
     if (status >= 300 && status < 400) {
         // A redirect with a location is followed and its body never reaches us; one without
         // is the final reply, decided here like any other.
         curl_header* local = nullptr;
-        if (curl_easy_header(c.handle, "Location", 0, CURLH_HEADER, -1, &local) == CURLHE_OK) return n;
+        if (libcurl().easy_header(c.handle, "Location", 0, CURLH_HEADER, -1, &local) == CURLHE_OK) return n;
     }
     c.decidir(status);
     if (!c.lendo) {
@@ -163,7 +234,7 @@ std::size_t receber(char* dados, std::size_t, std::size_t n, void* usuario) {
     if (!c.decidido) {
         // Only when the headers did not settle it (a body without a final header block).
         long status = 0;
-        curl_easy_getinfo(c.handle, CURLINFO_RESPONSE_CODE, &status);
+        libcurl().easy_getinfo(c.handle, CURLINFO_RESPONSE_CODE, &status);
         c.decidir(status);
     }
     if (!c.lendo) {
@@ -180,7 +251,7 @@ std::size_t receber(char* dados, std::size_t, std::size_t n, void* usuario) {
 }
 
 std::string textoErroCurl(CURLcode codigo, const char* buffer) {
-    std::string texto = curl_easy_strerror(codigo);
+    std::string texto = libcurl().easy_strerror(codigo);
     if (buffer[0] != '\0') {
         texto += ": ";
         texto += buffer;
@@ -211,7 +282,7 @@ public:
                 return false;
             }
             int rodando = 0;
-            if (curl_multi_perform(multi_, &rodando) != CURLM_OK) {
+            if (libcurl().multi_perform(multi_, &rodando) != CURLM_OK) {
                 terminou_ = true;
                 codigo_ = CURLE_FAILED_INIT;
                 return pronto();
@@ -219,12 +290,12 @@ public:
             if (rodando == 0) {
                 terminou_ = true;
                 int restantes = 0;
-                while (CURLMsg* msg = curl_multi_info_read(multi_, &restantes)) {
+                while (CURLMsg* msg = libcurl().multi_info_read(multi_, &restantes)) {
                     if (msg->msg == CURLMSG_DONE) codigo_ = msg->data.result;
                 }
                 return pronto();
             }
-            if (!pronto()) curl_multi_poll(multi_, nullptr, 0, kEsperaMaximaMs, nullptr);
+            if (!pronto()) libcurl().multi_poll(multi_, nullptr, 0, kEsperaMaximaMs, nullptr);
         }
         return true;
     }
@@ -238,7 +309,7 @@ public:
 private:
     struct Acordar {
         CURLM* multi;
-        void operator()() const noexcept { curl_multi_wakeup(multi); }
+        void operator()() const noexcept { libcurl().multi_wakeup(multi); }
     };
 
     CURLM* multi_;
@@ -298,45 +369,45 @@ vobrix::Resultado<Resposta> Executar(const Requisicao& req) {
     std::array<char, CURL_ERROR_SIZE> erroCurl{};
     const std::string url(req.url);
 
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_SHARE, cliente.share());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // requests run on several threads
+    libcurl().easy_setopt(h, CURLOPT_URL, url.c_str());
+    libcurl().easy_setopt(h, CURLOPT_SHARE, cliente.share());
+    libcurl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // requests run on several threads
     if (req.transferenciaLonga) {
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, kTetoTransferenciaLongaMs);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kLimiteTempoMs / 1000);
+        libcurl().easy_setopt(h, CURLOPT_TIMEOUT_MS, kTetoTransferenciaLongaMs);
+        libcurl().easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        libcurl().easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kLimiteTempoMs / 1000);
     } else {
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, kLimiteTempoMs);
+        libcurl().easy_setopt(h, CURLOPT_TIMEOUT_MS, kLimiteTempoMs);
     }
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaximoRedirecionamentos);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, erroCurl.data());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &receber);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &coletor);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &cabecalho);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &coletor);
+    libcurl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    libcurl().easy_setopt(h, CURLOPT_MAXREDIRS, kMaximoRedirecionamentos);
+    libcurl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    libcurl().easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    libcurl().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    libcurl().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    libcurl().easy_setopt(h, CURLOPT_ERRORBUFFER, erroCurl.data());
+    libcurl().easy_setopt(h, CURLOPT_WRITEFUNCTION, &receber);
+    libcurl().easy_setopt(h, CURLOPT_WRITEDATA, &coletor);
+    libcurl().easy_setopt(h, CURLOPT_HEADERFUNCTION, &cabecalho);
+    libcurl().easy_setopt(h, CURLOPT_HEADERDATA, &coletor);
 
     curl_slist* cabecalhos = nullptr;
     if (req.post) {
-        cabecalhos = curl_slist_append(cabecalhos, "Content-Type: application/json");
+        cabecalhos = libcurl().slist_append(cabecalhos, "Content-Type: application/json");
         // libcurl would otherwise wait for "100 Continue" before sending a larger body.
-        cabecalhos = curl_slist_append(cabecalhos, "Expect:");
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.corpoJson.size()));
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, req.corpoJson.data());
+        cabecalhos = libcurl().slist_append(cabecalhos, "Expect:");
+        libcurl().easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos);
+        libcurl().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.corpoJson.size()));
+        libcurl().easy_setopt(h, CURLOPT_POSTFIELDS, req.corpoJson.data());
     } else {
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        libcurl().easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
 
     bool emFluxo = false;
     bool fluxoFalhou = false;
     bool cancelada = false;
     CURLcode rc = CURLE_OK;
-    curl_multi_add_handle(par.multi, h);
+    libcurl().multi_add_handle(par.multi, h);
     {
         Transferencia transferencia(par.multi, req.parar);
         transferencia.rodarAte([&] { return coletor.decidido; });
@@ -353,13 +424,13 @@ vobrix::Resultado<Resposta> Executar(const Requisicao& req) {
         rc = transferencia.codigo();
     }
     // A transfer the reader left unfinished is dropped here with its connection.
-    curl_multi_remove_handle(par.multi, h);
+    libcurl().multi_remove_handle(par.multi, h);
 
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    libcurl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     const std::string erroTexto = rc == CURLE_OK ? std::string() : textoErroCurl(rc, erroCurl.data());
     cliente.devolver(par);
-    curl_slist_free_all(cabecalhos);
+    libcurl().slist_free_all(cabecalhos);
 
     const auto excedeu = [&] {
         return vobrix::falha(
