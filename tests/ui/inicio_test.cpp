@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -47,6 +48,27 @@ TEST_F(Inicio, StoredPreferencesChooseTheSchemeAndTheNode) {
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(248, 250, 252));
     EXPECT_EQ(network::GetNodeURL(), "http://127.0.0.1:18080");
     network::SetNodeURL(network::kNodeURLPadrao);
+}
+
+// Each start applies the stored scheme; the file is only written when something changes.
+TEST_F(Inicio, StartingRewritesNoPreferenceAlreadyStored) {
+    const QString arquivo = perfil.configuracao() + QStringLiteral("/io.vobrix.wallet/preferencias.conf");
+    const auto inode = [&arquivo] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(arquivo).constData(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    perfil.escreverConfiguracao(QStringLiteral("io.vobrix.wallet/preferencias.conf"), "[General]\ntema=light\n");
+    const ino_t antes = inode();
+    ASSERT_NE(antes, ino_t{0});
+    {
+        const auto janela = ui::Iniciar(*apoio::Aplicacao());
+        EXPECT_EQ(ui::temaAtual(), QStringLiteral("light"));
+    }
+    EXPECT_EQ(inode(), antes) << "the file was written again";
+
+    // A change is still saved.
+    ui::AlternarTema(apoio::Aplicacao());
+    EXPECT_EQ(QSettings(arquivo, QSettings::IniFormat).value(QStringLiteral("tema")), QStringLiteral("dark"));
 }
 
 TEST_F(Inicio, AWalletFileLeadsToTheLoginScreenOnEveryCall) {

@@ -19,6 +19,9 @@ QString LerPreferencia(const QString& chave, const QString& padrao) {
 
 void GravarPreferencia(const QString& chave, const QString& valor) {
     QSettings arquivo(ArquivoPreferencias(), QSettings::IniFormat);
+    // Every start applies the stored scheme through here: a value already stored does not
+    // rewrite the file (a lock file, a copy and a rename before the first screen).
+    if (arquivo.contains(chave) && arquivo.value(chave).toString() == valor) return;
     arquivo.setValue(chave, valor);
     arquivo.sync();
 }
