@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "network/api_cliente.h"
 #include "no_falso.h"
@@ -353,6 +354,29 @@ TEST_F(Criacao, QuizFormKeyboardNamesAndWayBack) {
 TEST_F(Criacao, AQuizForFewerThanTwelveWordsShowsTheCreationScreen) {
     ui::ExibirQuizVerificacao(&janela, wallet::TextoSecreto("um dois tres quatro cinco seis sete oito nove dez onze"));
     EXPECT_EQ(janela.centralWidget()->objectName(), "telaSetup");
+}
+
+// On a phone the twelve words stand in four columns: the widest words of the list must be shown
+// whole inside the window, not pushed past its edge.
+TEST_F(Criacao, NoTelefoneAsPalavrasMaisLargasCabemNaJanela) {
+    ui::DefinirDispositivoMovel(true);
+    janela.resize(390, 844);
+    janela.show();
+    abrirCriacao();
+    std::vector<QLabel*> rotulos;
+    for (int i = 1; i <= 12; ++i) {
+        auto* rotulo = apoio::Achar<QLabel>(janela.centralWidget(), QStringLiteral("palavra%1").arg(i));
+        ASSERT_NE(rotulo, nullptr);
+        rotulo->setText(QStringLiteral("mensagem"));  // the widest word of the Portuguese list
+        rotulos.push_back(rotulo);
+    }
+    const auto direita = [&](const QLabel* r) { return r->mapTo(&janela, QPoint(r->width(), 0)).x(); };
+    const bool cabem = apoio::EsperarAte([&] {
+        return std::ranges::all_of(rotulos, [&](const QLabel* r) { return r->isVisible() && direita(r) <= janela.width(); });
+    });
+    ui::DefinirDispositivoMovel(false);
+    EXPECT_TRUE(cabem) << "fourth word ends at " << direita(rotulos[3]) << " in a window " << janela.width() << " wide";
+    EXPECT_EQ(rotulos[0]->y(), rotulos[3]->y());  // still four to a row
 }
 
 }  // namespace

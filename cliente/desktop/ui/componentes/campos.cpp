@@ -1,5 +1,6 @@
 #include "ui/componentes/campos.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
@@ -91,6 +92,41 @@ private:
     }
 };
 
+// One line that, when its column is narrower than the text, is drawn in a smaller size, down to
+// 70 % of its own, instead of pushing the column past the window's edge: a recovery word on a
+// phone must be read whole, never cut.
+class RotuloEncolhivel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    [[nodiscard]] QSize minimumSizeHint() const override {
+        const QMargins m = contentsMargins();
+        const int largura = QFontMetrics(fonteMenor()).horizontalAdvance(text()) + m.left() + m.right() + 2 * margin() + 1;
+        return {largura, sizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*evento*/) override {
+        const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        QFont f = font();
+        const int menor = fonteMenor().pixelSize();
+        while (f.pixelSize() > menor && QFontMetrics(f).horizontalAdvance(text()) > area.width()) {
+            f.setPixelSize(f.pixelSize() - 1);
+        }
+        QPainter p(this);
+        p.setFont(f);
+        const auto alinhamento = static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment()));
+        style()->drawItemText(&p, area, alinhamento, palette(), isEnabled(), text(), foregroundRole());
+    }
+
+private:
+    [[nodiscard]] QFont fonteMenor() const {
+        QFont f = font();
+        if (f.pixelSize() > 0) f.setPixelSize(std::max(1, f.pixelSize() * 7 / 10));
+        return f;
+    }
+};
+
 QString semAtalho(QString texto) { return texto.remove(u'&'); }
 
 void acessivel(QWidget* w, const QString& nomeObjeto, const QString& nomeAcessivel) {
@@ -124,7 +160,14 @@ QFont fonteTexto(EstiloTexto estilo) {
 // --- Labels ---------------------------------------------------------------------------------
 
 QLabel* Rotulo(const QString& texto, EstiloTexto estilo) {
-    auto* rotulo = estilo.quebraEmQualquerPonto ? new RotuloQuebraLivre(texto) : new QLabel(texto);
+    QLabel* rotulo = nullptr;
+    if (estilo.quebraEmQualquerPonto) {
+        rotulo = new RotuloQuebraLivre(texto);
+    } else if (estilo.encolherParaCaber) {
+        rotulo = new RotuloEncolhivel(texto);
+    } else {
+        rotulo = new QLabel(texto);
+    }
     rotulo->setTextFormat(Qt::PlainText);
     Qt::Alignment alinhamento = estilo.alinhamento;
     if ((alinhamento & Qt::AlignVertical_Mask) == 0) alinhamento |= Qt::AlignVCenter;

@@ -29,6 +29,7 @@ struct EstiloTexto {
     bool monoespacado = false;
     bool quebra = false;           // wrap at word boundaries
     bool quebraEmQualquerPonto = false;  // wrap anywhere, inside a word too (addresses, hashes)
+    bool encolherParaCaber = false;  // one line drawn smaller, not cut, when its column is narrow
     const char* corTema = nullptr;  // "primary", "success", "error", "warning" or "disabled"
     bool selecionavel = false;     // the user may select and copy the text
 };

@@ -73,7 +73,7 @@ void ExibirTelaSetup(QMainWindow* janela) {
         ++posicao;
         auto* numero = new TextoPintado(QString::asprintf("#%02d", posicao), CorTema(u"primary"), 11, true);
         QLabel* rotulo = Rotulo(QString::fromUtf8(palavra.data(), static_cast<qsizetype>(palavra.size())),
-                                {.negrito = true});
+                                {.negrito = true, .encolherParaCaber = true});
         rotulo->setObjectName(QStringLiteral("palavra%1").arg(posicao));
         rotulosPalavras.push_back(rotulo);
         celulas.push_back(CriarCardCustomizado(Vertical({numero, rotulo})));
