@@ -26,62 +26,32 @@ constexpr std::string_view kTextoCancelada = "requisição cancelada";
 
 // libcurl, opened on the first request rather than with the program: with the thirty libraries
 // it needs, loading it took about 6.5 ms before main, a tenth of the time to the first screen.
+// Each function the client calls, by its name without the "curl_" prefix.
+#define VOBRIX_FUNCOES_LIBCURL(X)                                                                         \
+    X(global_init) X(share_init) X(share_setopt) X(easy_init) X(multi_init) X(easy_reset) X(easy_cleanup) \
+    X(multi_cleanup) X(easy_getinfo) X(easy_header) X(easy_strerror) X(multi_perform) X(multi_info_read)   \
+    X(multi_poll) X(multi_wakeup) X(easy_setopt) X(slist_append) X(multi_add_handle)                      \
+    X(multi_remove_handle) X(slist_free_all)
+
 struct Libcurl {
-    decltype(&::curl_global_init) global_init;
-    decltype(&::curl_share_init) share_init;
-    decltype(&::curl_share_setopt) share_setopt;
-    decltype(&::curl_easy_init) easy_init;
-    decltype(&::curl_multi_init) multi_init;
-    decltype(&::curl_easy_reset) easy_reset;
-    decltype(&::curl_easy_cleanup) easy_cleanup;
-    decltype(&::curl_multi_cleanup) multi_cleanup;
-    decltype(&::curl_easy_getinfo) easy_getinfo;
-    decltype(&::curl_easy_header) easy_header;
-    decltype(&::curl_easy_strerror) easy_strerror;
-    decltype(&::curl_multi_perform) multi_perform;
-    decltype(&::curl_multi_info_read) multi_info_read;
-    decltype(&::curl_multi_poll) multi_poll;
-    decltype(&::curl_multi_wakeup) multi_wakeup;
-    decltype(&::curl_easy_setopt) easy_setopt;
-    decltype(&::curl_slist_append) slist_append;
-    decltype(&::curl_multi_add_handle) multi_add_handle;
-    decltype(&::curl_multi_remove_handle) multi_remove_handle;
-    decltype(&::curl_slist_free_all) slist_free_all;
+#define VOBRIX_DECLARAR(f) decltype(&::curl_##f) f = nullptr;
+    VOBRIX_FUNCOES_LIBCURL(VOBRIX_DECLARAR)
+#undef VOBRIX_DECLARAR
 };
 
-template <typename F>
-F simbolo(void* biblioteca, const char* nome) {
-    return std::bit_cast<F>(dlsym(biblioteca, nome));
-}
-
-// Null when libcurl cannot be opened; requests then fail as when it cannot make a handle.
+// Null when libcurl cannot be opened or lacks a function; requests then fail as when it cannot
+// make a handle.
 const Libcurl* carregarLibcurl() {
     static const Libcurl* const carregada = []() -> const Libcurl* {
         // The library built against (libcurl4-openssl-dev's runtime, libcurl4); never closed.
         void* biblioteca = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
         if (biblioteca == nullptr) return nullptr;
         auto c = std::make_unique<Libcurl>();
-        c->global_init = simbolo<decltype(&::curl_global_init)>(biblioteca, "curl_global_init");
-        c->share_init = simbolo<decltype(&::curl_share_init)>(biblioteca, "curl_share_init");
-        c->share_setopt = simbolo<decltype(&::curl_share_setopt)>(biblioteca, "curl_share_setopt");
-        c->easy_init = simbolo<decltype(&::curl_easy_init)>(biblioteca, "curl_easy_init");
-        c->multi_init = simbolo<decltype(&::curl_multi_init)>(biblioteca, "curl_multi_init");
-        c->easy_reset = simbolo<decltype(&::curl_easy_reset)>(biblioteca, "curl_easy_reset");
-        c->easy_cleanup = simbolo<decltype(&::curl_easy_cleanup)>(biblioteca, "curl_easy_cleanup");
-        c->multi_cleanup = simbolo<decltype(&::curl_multi_cleanup)>(biblioteca, "curl_multi_cleanup");
-        c->easy_getinfo = simbolo<decltype(&::curl_easy_getinfo)>(biblioteca, "curl_easy_getinfo");
-        c->easy_header = simbolo<decltype(&::curl_easy_header)>(biblioteca, "curl_easy_header");
-        c->easy_strerror = simbolo<decltype(&::curl_easy_strerror)>(biblioteca, "curl_easy_strerror");
-        c->multi_perform = simbolo<decltype(&::curl_multi_perform)>(biblioteca, "curl_multi_perform");
-        c->multi_info_read = simbolo<decltype(&::curl_multi_info_read)>(biblioteca, "curl_multi_info_read");
-        c->multi_poll = simbolo<decltype(&::curl_multi_poll)>(biblioteca, "curl_multi_poll");
-        c->multi_wakeup = simbolo<decltype(&::curl_multi_wakeup)>(biblioteca, "curl_multi_wakeup");
-        c->easy_setopt = simbolo<decltype(&::curl_easy_setopt)>(biblioteca, "curl_easy_setopt");
-        c->slist_append = simbolo<decltype(&::curl_slist_append)>(biblioteca, "curl_slist_append");
-        c->multi_add_handle = simbolo<decltype(&::curl_multi_add_handle)>(biblioteca, "curl_multi_add_handle");
-        c->multi_remove_handle = simbolo<decltype(&::curl_multi_remove_handle)>(biblioteca, "curl_multi_remove_handle");
-        c->slist_free_all = simbolo<decltype(&::curl_slist_free_all)>(biblioteca, "curl_slist_free_all");
-        if (!(c->global_init != nullptr && c->share_init != nullptr && c->share_setopt != nullptr && c->easy_init != nullptr && c->multi_init != nullptr && c->easy_reset != nullptr && c->easy_cleanup != nullptr && c->multi_cleanup != nullptr && c->easy_getinfo != nullptr && c->easy_header != nullptr && c->easy_strerror != nullptr && c->multi_perform != nullptr && c->multi_info_read != nullptr && c->multi_poll != nullptr && c->multi_wakeup != nullptr && c->easy_setopt != nullptr && c->slist_append != nullptr && c->multi_add_handle != nullptr && c->multi_remove_handle != nullptr && c->slist_free_all != nullptr)) return nullptr;
+#define VOBRIX_CARREGAR(f)                                                          \
+    c->f = std::bit_cast<decltype(&::curl_##f)>(dlsym(biblioteca, "curl_" #f)); \
+    if (c->f == nullptr) return nullptr;
+        VOBRIX_FUNCOES_LIBCURL(VOBRIX_CARREGAR)
+#undef VOBRIX_CARREGAR
         return c.release();
     }();
     return carregada;
