@@ -305,8 +305,11 @@ TEST_F(DashboardTeste, PollContinuaACadaIntervalo) {
     abrir();
     ASSERT_TRUE(apoio::EsperarAte([&] { return vinculo("bindStatusRede") == "🟢 Online | Bloco #1"; }));
     roteirizarNo(no, R"({"saldo":2,"saldo_moeda":2})", R"({"poh_tick":2,"poh_hash":"b","bloco_altura":2})");
-    ASSERT_TRUE(apoio::EsperarAte([&] { return vinculo("bindStatusRede") == "🟢 Online | Bloco #2"; }));
-    EXPECT_EQ(vinculo("bindSaldo"), "2.0000 VBX");
+    // A round already under way may read the account before the change and the chain after it:
+    // the next round brings both.
+    EXPECT_TRUE(apoio::EsperarAte([&] {
+        return vinculo("bindStatusRede") == "🟢 Online | Bloco #2" && vinculo("bindSaldo") == "2.0000 VBX";
+    })) << vinculo("bindStatusRede").toStdString() << " / " << vinculo("bindSaldo").toStdString();
 }
 
 TEST_F(DashboardTeste, SoUmPollDepoisDeVariasAberturas) {
