@@ -242,11 +242,8 @@ void CaixaSelecao::paintEvent(QPaintEvent* /*evento*/) {
     QStyleOptionComboBox opcao;
     initStyleOption(&opcao);
     p.drawComplexControl(QStyle::CC_ComboBox, opcao);
-    if (currentIndex() < 0 && !placeholderText().isEmpty()) {
-        opcao.palette.setBrush(QPalette::ButtonText, opcao.palette.placeholderText());
-        opcao.currentText = placeholderText();
-    }
-    opcao.currentText = encurtar(opcao.currentText, opcao);
+    if (currentIndex() < 0) opcao.palette.setBrush(QPalette::ButtonText, opcao.palette.placeholderText());
+    opcao.currentText = textoExibido();
     p.drawControl(QStyle::CE_ComboBoxLabel, opcao);
 
     // A flat chevron in the text colour: without a visible arrow the box reads as a text field.
