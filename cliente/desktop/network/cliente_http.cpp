@@ -322,25 +322,21 @@ private:
     bool falhou_ = false;
 };
 
-}  // namespace
+// ---- One request: set up, run, interpret ---------------------------------------------------
 
-vobrix::Resultado<Resposta> Executar(const Requisicao& req) {
-    if (req.parar.stop_requested() || encerramento().stop_requested()) return vobrix::falha(std::string(kTextoCancelada));
+// The header list of a POST, freed with the request (after its handle has been reset, which
+// drops libcurl's pointer to it).
+struct LiberarCabecalhos {
+    void operator()(curl_slist* lista) const { libcurl().slist_free_all(lista); }
+};
+using Cabecalhos = std::unique_ptr<curl_slist, LiberarCabecalhos>;
 
-    ClienteHttp& cliente = instancia();
-    const Par par = cliente.tomar();
-    if (par.easy == nullptr) return vobrix::falha("cliente HTTP indisponível: falha ao criar a requisição");
-    CURL* h = par.easy;
-
-    Coletor coletor;
-    coletor.handle = h;
-    coletor.leitura = req.leitura;
-    if (req.tamanhoMaximo != 0) coletor.limite = req.tamanhoMaximo;
-    std::array<char, CURL_ERROR_SIZE> erroCurl{};
-    const std::string url(req.url);
-
+// Sets every option of the request on `h`. libcurl keeps pointers to `coletor`, `erroCurl` and
+// the request's POST body, so they must stay where they are until the handle is reset.
+Cabecalhos configurar(CURL* h, const Requisicao& req, const std::string& url, CURLSH* share, Coletor& coletor,
+                      char* erroCurl) {
     libcurl().easy_setopt(h, CURLOPT_URL, url.c_str());
-    libcurl().easy_setopt(h, CURLOPT_SHARE, cliente.share());
+    libcurl().easy_setopt(h, CURLOPT_SHARE, share);
     libcurl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // requests run on several threads
     if (req.transferenciaLonga) {
         libcurl().easy_setopt(h, CURLOPT_TIMEOUT_MS, kTetoTransferenciaLongaMs);
@@ -355,67 +351,104 @@ vobrix::Resultado<Resposta> Executar(const Requisicao& req) {
     libcurl().easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     libcurl().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     libcurl().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    libcurl().easy_setopt(h, CURLOPT_ERRORBUFFER, erroCurl.data());
+    libcurl().easy_setopt(h, CURLOPT_ERRORBUFFER, erroCurl);
     libcurl().easy_setopt(h, CURLOPT_WRITEFUNCTION, &receber);
     libcurl().easy_setopt(h, CURLOPT_WRITEDATA, &coletor);
     libcurl().easy_setopt(h, CURLOPT_HEADERFUNCTION, &cabecalho);
     libcurl().easy_setopt(h, CURLOPT_HEADERDATA, &coletor);
 
-    curl_slist* cabecalhos = nullptr;
-    if (req.post) {
-        cabecalhos = libcurl().slist_append(cabecalhos, "Content-Type: application/json");
-        // libcurl would otherwise wait for "100 Continue" before sending a larger body.
-        cabecalhos = libcurl().slist_append(cabecalhos, "Expect:");
-        libcurl().easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos);
-        libcurl().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.corpoJson.size()));
-        libcurl().easy_setopt(h, CURLOPT_POSTFIELDS, req.corpoJson.data());
-    } else {
+    if (!req.post) {
         libcurl().easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        return nullptr;
     }
+    curl_slist* cabecalhos = libcurl().slist_append(nullptr, "Content-Type: application/json");
+    // libcurl would otherwise wait for "100 Continue" before sending a larger body.
+    cabecalhos = libcurl().slist_append(cabecalhos, "Expect:");
+    libcurl().easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos);
+    libcurl().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.corpoJson.size()));
+    libcurl().easy_setopt(h, CURLOPT_POSTFIELDS, req.corpoJson.data());
+    return Cabecalhos(cabecalhos);
+}
 
-    bool emFluxo = false;
-    bool fluxoFalhou = false;
+// How a transfer ended, as read off the handle before it goes back to the pool.
+struct Desfecho {
     bool cancelada = false;
-    CURLcode rc = CURLE_OK;
-    libcurl().multi_add_handle(par.multi, h);
+    bool emFluxo = false;      // the body went to the request's stream reader
+    bool fluxoFalhou = false;  // ...and the transfer failed while it still wanted more
+    CURLcode codigo = CURLE_OK;
+    long status = 0;
+    std::string erroTexto;  // libcurl's words for a failure, empty on success
+};
+
+// Runs the configured transfer up to the decision on the body, then to its end or through the
+// stream reader, and detaches it; a cancellation stops it at once.
+Desfecho rodar(const Par& par, const Requisicao& req, Coletor& coletor, const char* erroCurl) {
+    Desfecho d;
+    libcurl().multi_add_handle(par.multi, par.easy);
     {
         Transferencia transferencia(par.multi, req.parar);
         transferencia.rodarAte([&] { return coletor.decidido; });
         if (req.lerEmFluxo && coletor.decidido && coletor.lendo) {
-            emFluxo = true;
+            d.emFluxo = true;
             FluxoCorpo fluxo(transferencia, coletor);
             std::istream entrada(&fluxo);
             req.lerEmFluxo(entrada);
-            fluxoFalhou = fluxo.falhou();
+            d.fluxoFalhou = fluxo.falhou();
         } else {
             transferencia.rodarAte([] { return false; });
         }
-        cancelada = transferencia.cancelada();
-        rc = transferencia.codigo();
+        d.cancelada = transferencia.cancelada();
+        d.codigo = transferencia.codigo();
     }
     // A transfer the reader left unfinished is dropped here with its connection.
-    libcurl().multi_remove_handle(par.multi, h);
+    libcurl().multi_remove_handle(par.multi, par.easy);
 
-    long status = 0;
-    libcurl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    const std::string erroTexto = rc == CURLE_OK ? std::string() : textoErroCurl(rc, erroCurl.data());
-    cliente.devolver(par);
-    libcurl().slist_free_all(cabecalhos);
+    libcurl().easy_getinfo(par.easy, CURLINFO_RESPONSE_CODE, &d.status);
+    if (d.codigo != CURLE_OK) d.erroTexto = textoErroCurl(d.codigo, erroCurl);
+    return d;
+}
 
+// What the caller gets: the reply when one came (with whatever body was wanted and read), else
+// why not. A body cut short (time-out, size cap) fails it unless the request accepts a partial one.
+vobrix::Resultado<Resposta> interpretar(Desfecho d, Coletor& coletor, bool aceitarCorpoParcial) {
     const auto excedeu = [&] {
         return vobrix::falha(
             fmt::format("resposta do nó maior que o limite de {} MiB", coletor.limite / (1024 * 1024)));
     };
-    if (cancelada) return vobrix::falha(std::string(kTextoCancelada));
-    if (emFluxo) {
-        if (!fluxoFalhou) return Resposta{status, {}};
+    if (d.cancelada) return vobrix::falha(std::string(kTextoCancelada));
+    if (d.emFluxo) {
+        if (!d.fluxoFalhou) return Resposta{d.status, {}};
         if (coletor.excedeu) return excedeu();
-        return vobrix::falha(erroTexto);
+        return vobrix::falha(std::move(d.erroTexto));
     }
-    if (rc == CURLE_OK || coletor.interrompido) return Resposta{status, std::move(coletor.corpo)};
-    if (coletor.lendo && req.aceitarCorpoParcial) return Resposta{status, std::move(coletor.corpo)};
+    if (d.codigo == CURLE_OK || coletor.interrompido) return Resposta{d.status, std::move(coletor.corpo)};
+    if (coletor.lendo && aceitarCorpoParcial) return Resposta{d.status, std::move(coletor.corpo)};
     if (coletor.excedeu) return excedeu();
-    return vobrix::falha(erroTexto);
+    return vobrix::falha(std::move(d.erroTexto));
+}
+
+}  // namespace
+
+vobrix::Resultado<Resposta> Executar(const Requisicao& req) {
+    if (req.parar.stop_requested() || encerramento().stop_requested()) {
+        return vobrix::falha(std::string(kTextoCancelada));
+    }
+
+    ClienteHttp& cliente = instancia();
+    const Par par = cliente.tomar();
+    if (par.easy == nullptr) return vobrix::falha("cliente HTTP indisponível: falha ao criar a requisição");
+
+    Coletor coletor;
+    coletor.handle = par.easy;
+    coletor.leitura = req.leitura;
+    if (req.tamanhoMaximo != 0) coletor.limite = req.tamanhoMaximo;
+    std::array<char, CURL_ERROR_SIZE> erroCurl{};
+    const std::string url(req.url);
+
+    const Cabecalhos cabecalhos = configurar(par.easy, req, url, cliente.share(), coletor, erroCurl.data());
+    Desfecho desfecho = rodar(par, req, coletor, erroCurl.data());
+    cliente.devolver(par);
+    return interpretar(std::move(desfecho), coletor, req.aceitarCorpoParcial);
 }
 
 void EncerrarTodas() { encerramento().request_stop(); }
