@@ -3,12 +3,14 @@
 // variables that decide the wallet directory, and the working directory, all restored after.
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <optional>
 #include <string>
@@ -42,6 +44,31 @@ inline std::vector<std::string> entradas(const std::string& dir) {
     for (const auto& e : std::filesystem::directory_iterator(dir)) nomes.push_back(e.path().filename().string());
     std::sort(nomes.begin(), nomes.end());
     return nomes;
+}
+
+// The text `acao` returns, run in a child process after `preparar`: limits and identities set
+// there stay out of the test process. "<o filho falhou>" when the child dies or cannot answer.
+inline std::string NoFilho(const std::function<void()>& preparar, const std::function<std::string()>& acao) {
+    int tubo[2];
+    if (::pipe(tubo) != 0) return "<pipe>";
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        ::close(tubo[0]);
+        preparar();
+        const std::string texto = acao();
+        const ssize_t n = ::write(tubo[1], texto.data(), texto.size());
+        ::_exit(n == static_cast<ssize_t>(texto.size()) ? 0 : 1);
+    }
+    ::close(tubo[1]);
+    std::string texto;
+    char bloco[512];
+    for (ssize_t n; (n = ::read(tubo[0], bloco, sizeof bloco)) > 0;) texto.append(bloco, static_cast<std::size_t>(n));
+    ::close(tubo[0]);
+    int estado = 0;
+    if (filho < 0 || ::waitpid(filho, &estado, 0) != filho || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0) {
+        return "<o filho falhou>";
+    }
+    return texto;
 }
 
 // Each test runs in its own temporary directory as working directory, with HOME pointing into

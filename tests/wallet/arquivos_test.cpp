@@ -43,27 +43,10 @@ protected:
     // `preparar` (limits and identities set there stay out of this process); "<ok>" on success.
     static std::string erroNoFilho(const std::function<void()>& preparar, const std::string& caminho,
                                    const std::string& conteudo) {
-        int tubo[2];
-        if (::pipe(tubo) != 0) return "<pipe>";
-        const pid_t filho = ::fork();
-        if (filho == 0) {
-            ::close(tubo[0]);
-            preparar();
+        return teste::NoFilho(preparar, [&] {
             auto r = EscreverArquivoAtomico(caminho, conteudo, 0600);
-            const std::string texto = r ? "<ok>" : r.error().mensagem();
-            const ssize_t n = ::write(tubo[1], texto.data(), texto.size());
-            ::_exit(n == static_cast<ssize_t>(texto.size()) ? 0 : 1);
-        }
-        ::close(tubo[1]);
-        std::string texto;
-        char bloco[512];
-        for (ssize_t n; (n = ::read(tubo[0], bloco, sizeof bloco)) > 0;) texto.append(bloco, static_cast<std::size_t>(n));
-        ::close(tubo[0]);
-        int estado = 0;
-        if (filho < 0 || ::waitpid(filho, &estado, 0) != filho || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0) {
-            return "<o filho falhou>";
-        }
-        return texto;
+            return r ? std::string("<ok>") : r.error().mensagem();
+        });
     }
 };
 

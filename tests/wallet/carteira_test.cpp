@@ -6,6 +6,9 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <ctime>
 #include <functional>
 #include <regex>
@@ -109,6 +112,29 @@ std::string arquivoAntigo(std::string_view segredo, std::string_view senha) {
     return ParaHex(tudo);
 }
 
+// The salt, nonce and ciphertext of `texto` when it is exactly a current-format file as the
+// library writes it: the keys in their order, two-space indent, costs 32768, 8 and 1, no
+// final newline.
+struct CamposAtuais {
+    Bytes salt, nonce, cifrado;
+};
+std::optional<CamposAtuais> camposDoFormatoAtual(const std::string& texto) {
+    static const std::regex formato(
+        "\\{\n"
+        "  \"versao\": 2,\n"
+        "  \"algoritmo\": \"scrypt-aes256gcm\",\n"
+        "  \"salt\": \"([0-9a-f]{64})\",\n"
+        "  \"nonce\": \"([0-9a-f]{24})\",\n"
+        "  \"ciphertext\": \"([0-9a-f]+)\",\n"
+        "  \"n\": 32768,\n"
+        "  \"r\": 8,\n"
+        "  \"p\": 1\n"
+        "\\}");
+    std::smatch m;
+    if (!std::regex_match(texto, m, formato)) return std::nullopt;
+    return CamposAtuais{hexParaBytes(m[1].str()), hexParaBytes(m[2].str()), hexParaBytes(m[3].str())};
+}
+
 class Carteira : public teste::AmbienteTemporario {
 protected:
     std::string caminho(const std::string& nome) { return trabalho() + "/" + nome; }
@@ -130,23 +156,12 @@ TEST_F(Carteira, ArquivoSalvoTemOFormatoExato) {
     EXPECT_EQ(teste::modo(arquivo), 0600u);
     EXPECT_EQ(teste::modo(diretorioCarteiras()), 0700u);
     const std::string texto = teste::lerTudo(arquivo);
-    const std::regex formato(
-        "\\{\n"
-        "  \"versao\": 2,\n"
-        "  \"algoritmo\": \"scrypt-aes256gcm\",\n"
-        "  \"salt\": \"([0-9a-f]{64})\",\n"
-        "  \"nonce\": \"([0-9a-f]{24})\",\n"
-        "  \"ciphertext\": \"([0-9a-f]+)\",\n"
-        "  \"n\": 32768,\n"
-        "  \"r\": 8,\n"
-        "  \"p\": 1\n"
-        "\\}");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(texto, m, formato)) << texto;
+    const auto campos = camposDoFormatoAtual(texto);
+    ASSERT_TRUE(campos) << texto;
 
     // Open it with OpenSSL alone: the payload is compact JSON, "mnemonic" then "criado_em".
-    const Bytes chave = scryptOpenssl("senha forte", hexParaBytes(m[1].str()), 32768, 8, 1);
-    const auto payload = abrir(chave, hexParaBytes(m[2].str()), hexParaBytes(m[3].str()));
+    const Bytes chave = scryptOpenssl("senha forte", campos->salt, 32768, 8, 1);
+    const auto payload = abrir(chave, campos->nonce, campos->cifrado);
     ASSERT_TRUE(payload);
     const std::regex formatoPayload("\\{\"mnemonic\":\"([a-z ]+)\",\"criado_em\":([0-9]+)\\}");
     std::smatch mp;
@@ -441,6 +456,189 @@ TEST_F(NomeDeCarteira, EnderecoInvalido) {
         ASSERT_FALSE(r) << e;
         EXPECT_EQ(r.error().mensagem(), "endereco invalido");
     }
+}
+
+// --- Password change ----------------------------------------------------------------------------
+
+TEST(SenhaNova, MinimoContaCaracteresNaoBytes) {
+    const std::pair<std::string, bool> casos[] = {
+        {"", true},
+        {"12345", true},
+        {"123456", false},
+        {"\xc3\xa3\xc3\xa9\xc3\xad\xc3\xb5\xc3\xba", true},           // 5 characters in 10 bytes
+        {"\xc3\xa3\xc3\xa9\xc3\xad\xc3\xb5\xc3\xba\xc3\xa7", false},  // 6 characters
+        {"\xf0\x9f\x94\x90\xf0\x9f\x94\x90\xf0\x9f\x94\x90\xf0\x9f\x94\x90\xf0\x9f\x94\x90", true},
+        {"     \xf0\x9f\x94\x90", false},
+    };
+    for (const auto& [senha, curta] : casos) EXPECT_EQ(wallet::SenhaCurtaDemais(senha), curta) << senha;
+    EXPECT_EQ(wallet::kMinimoCaracteresSenha, 6u);
+}
+
+class AlteracaoDeSenha : public Carteira {
+protected:
+    // Everything a failed change must leave as it was: the bytes, the mode and the directory's
+    // entries (no temporary file left behind).
+    struct Retrato {
+        std::string conteudo;
+        unsigned modo = 0;
+        std::vector<std::string> entradas;
+        friend bool operator==(const Retrato&, const Retrato&) = default;
+        friend std::ostream& operator<<(std::ostream& o, const Retrato& r) {
+            o << r.conteudo.size() << " bytes, modo " << std::oct << r.modo << std::dec << ", entradas:";
+            for (const auto& e : r.entradas) o << ' ' << e;
+            return o;
+        }
+    };
+    Retrato retrato(const std::string& arquivo) const {
+        return {teste::lerTudo(arquivo), teste::modo(arquivo), teste::entradas(trabalho())};
+    }
+};
+
+TEST_F(AlteracaoDeSenha, NovaSenhaAbreOMesmoSegredo) {
+    const std::string segredo = "  \n frame quit edge hurdle harsh prefer deposit cry comfort tent palm unit\r\n";
+    const std::string nova = "s\xc3\xaanha nova \xf0\x9f\x94\x90";
+    ASSERT_TRUE(wallet::SalvarCarteira("carteira_022cf2.dat", segredo, "senha antiga"));
+    const std::string arquivo = diretorioCarteiras() + "/carteira_022cf2.dat";
+    // The file comes out with the mode the change writes, not the one it found.
+    ASSERT_EQ(::chmod(arquivo.c_str(), 0644), 0);
+    const auto antes = camposDoFormatoAtual(teste::lerTudo(arquivo));
+    ASSERT_TRUE(antes);
+
+    auto r = wallet::AlterarSenhaCarteira("carteira_022cf2.dat", "senha antiga", nova);
+    ASSERT_TRUE(r) << r.error().mensagem();
+
+    auto lido = wallet::CarregarCarteira("carteira_022cf2.dat", nova);
+    ASSERT_TRUE(lido) << lido.error().mensagem();
+    EXPECT_EQ(lido->ver(), segredo);
+    esperarErro("carteira_022cf2.dat", "senha antiga", "senha incorreta");
+    EXPECT_EQ(teste::modo(arquivo), 0600u);
+    const auto depois = camposDoFormatoAtual(teste::lerTudo(arquivo));
+    ASSERT_TRUE(depois);
+    EXPECT_NE(depois->salt, antes->salt);
+    EXPECT_NE(depois->nonce, antes->nonce);
+    EXPECT_EQ(teste::entradas(diretorioCarteiras()), std::vector<std::string>{"carteira_022cf2.dat"});
+}
+
+// Whatever the file held, the same secret comes out in the current format, checked with
+// OpenSSL alone; an older file is upgraded.
+TEST_F(AlteracaoDeSenha, TodoArquivoSaiNoFormatoAtual) {
+    const std::string antigo = "  texto de uma carteira antiga\n";
+    const struct {
+        const char* caso;
+        std::string conteudo;
+        std::string segredo;
+    } casos[] = {
+        {"formato antigo", arquivoAntigo(antigo, "senha velha"), antigo},
+        {"formato antigo, hex maiusculo", [&] {
+             std::string a = arquivoAntigo(antigo, "senha velha");
+             for (char& c : a) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+             return a;
+         }(), antigo},
+        // A payload that is not JSON is the secret itself, and stays so.
+        {"payload solto, custo menor", arquivoAtual("{nao e json", "senha velha"), "{nao e json"},
+        {"payload com apelido", arquivoAtual(R"({"mnemonic":"m","apelido":"a","criado_em":1})", "senha velha"),
+         "m"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        teste::escreverTudo(caminho("antiga.dat"), c.conteudo);
+
+        auto r = wallet::AlterarSenhaCarteira("antiga.dat", "senha velha", "senha nova");
+        ASSERT_TRUE(r) << r.error().mensagem();
+
+        const auto campos = camposDoFormatoAtual(teste::lerTudo(caminho("antiga.dat")));
+        ASSERT_TRUE(campos) << teste::lerTudo(caminho("antiga.dat"));
+        const auto payload =
+            abrir(scryptOpenssl("senha nova", campos->salt, 32768, 8, 1), campos->nonce, campos->cifrado);
+        ASSERT_TRUE(payload);
+        EXPECT_EQ(nlohmann::json::parse(*payload).at("mnemonic"), c.segredo) << *payload;
+
+        auto lido = wallet::CarregarCarteira("antiga.dat", "senha nova");
+        ASSERT_TRUE(lido) << lido.error().mensagem();
+        EXPECT_EQ(lido->ver(), c.segredo);
+        esperarErro("antiga.dat", "senha velha", "senha incorreta");
+        EXPECT_EQ(teste::modo(caminho("antiga.dat")), 0600u);
+        EXPECT_EQ(teste::entradas(trabalho()), std::vector<std::string>{"antiga.dat"});
+    }
+}
+
+TEST_F(AlteracaoDeSenha, RecusaDeixaOArquivoComoEra) {
+    const std::string arquivo = caminho("carteira_02abcd.dat");
+    ASSERT_TRUE(wallet::SalvarCarteira(arquivo, "segredo", "senha antiga"));
+    const std::string valido = teste::lerTudo(arquivo);
+    const std::string curta = "a nova senha deve ter pelo menos 6 caracteres";
+    const struct {
+        std::string conteudo, senhaAtual, novaSenha, erro;
+    } casos[] = {
+        {valido, "senha errada", "senha nova", "senha incorreta"},
+        {valido, "senha antiga", "12345", curta},
+        {valido, "senha antiga", "\xc3\xa3\xc3\xa9\xc3\xad\xc3\xb5\xc3\xba", curta},
+        // A short new password is refused before the file is even read.
+        {"lixo", "senha antiga", "12345", curta},
+        {"lixo", "senha antiga", "senha nova", "formato de carteira nao reconhecido"},
+        {arquivoAntigo("segredo", "senha antiga"), "senha errada", "senha nova", "senha incorreta"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.erro + " / " + c.novaSenha);
+        teste::escreverTudo(arquivo, c.conteudo);
+        ASSERT_EQ(::chmod(arquivo.c_str(), 0640), 0);
+        const Retrato antes = retrato(arquivo);
+        auto r = wallet::AlterarSenhaCarteira(arquivo, c.senhaAtual, c.novaSenha);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().mensagem(), c.erro);
+        EXPECT_EQ(retrato(arquivo), antes);
+    }
+}
+
+// The new file cannot be written (a file-size limit makes write() fail with EFBIG, as a full
+// disk would): the old file stays whole, under the old password. Real even as root.
+TEST_F(AlteracaoDeSenha, GravacaoQueFalhaDeixaOArquivoComoEra) {
+    const std::string arquivo = caminho("carteira_02abcd.dat");
+    ASSERT_TRUE(wallet::SalvarCarteira(arquivo, "segredo", "senha antiga"));
+    const Retrato antes = retrato(arquivo);
+
+    const std::string erro = teste::NoFilho(
+        [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limite{64, 64};
+            if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) ::_exit(2);
+        },
+        [&] {
+            auto r = wallet::AlterarSenhaCarteira(arquivo, "senha antiga", "senha nova");
+            return r ? std::string("<ok>") : r.error().mensagem();
+        });
+    EXPECT_EQ(erro, "gravar " + arquivo + ": arquivo maior que o limite permitido");
+    EXPECT_EQ(retrato(arquivo), antes);
+    auto lido = wallet::CarregarCarteira(arquivo, "senha antiga");
+    ASSERT_TRUE(lido) << lido.error().mensagem();
+    EXPECT_EQ(lido->ver(), "segredo");
+}
+
+// Nothing to read: nothing is created or replaced.
+TEST_F(AlteracaoDeSenha, ArquivoAusenteOuIlegivel) {
+    ASSERT_EQ(::mkfifo(caminho("carteira_fifo.dat").c_str(), 0600), 0);
+    std::filesystem::create_directories(caminho("carteira_pasta.dat/dentro"));
+    teste::escreverTudo(caminho("carteira_enorme.dat"), std::string((1 << 20) + 1, 'a'));
+    std::vector<std::string> nomes = {"carteira_nada.dat", caminho("carteira_nada.dat"), "carteira_fifo.dat",
+                                      "carteira_pasta.dat", "carteira_enorme.dat"};
+    if (::geteuid() != 0) {  // root reads a file whatever its mode
+        ASSERT_TRUE(wallet::SalvarCarteira(caminho("carteira_fechada.dat"), "segredo", "senha antiga"));
+        ASSERT_EQ(::chmod(caminho("carteira_fechada.dat").c_str(), 0), 0);
+        nomes.emplace_back("carteira_fechada.dat");
+    }
+    const auto trabalhoAntes = teste::entradas(trabalho());
+    const auto enorme = teste::lerTudo(caminho("carteira_enorme.dat"));
+    for (const std::string& nome : nomes) {
+        SCOPED_TRACE(nome);
+        auto r = wallet::AlterarSenhaCarteira(nome, "senha antiga", "senha nova");
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().mensagem().rfind("carteira nao encontrada: ", 0), 0u) << r.error().mensagem();
+        EXPECT_EQ(teste::entradas(trabalho()), trabalhoAntes);
+        EXPECT_EQ(teste::entradas(diretorioCarteiras()), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(caminho("carteira_fifo.dat")));
+    EXPECT_TRUE(std::filesystem::is_directory(caminho("carteira_pasta.dat/dentro")));
+    EXPECT_EQ(teste::lerTudo(caminho("carteira_enorme.dat")), enorme);
 }
 
 }  // namespace

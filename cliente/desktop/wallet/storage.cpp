@@ -134,6 +134,26 @@ vobrix::Resultado<TextoSecreto> CarregarCarteira(std::string_view nome, std::str
     return abrir(*arquivo, senha);
 }
 
+bool SenhaCurtaDemais(std::string_view senha) {
+    return vobrix::texto::ContarCaracteres(senha) < kMinimoCaracteresSenha;
+}
+
+vobrix::Resultado<void> AlterarSenhaCarteira(std::string_view nome, std::string_view senhaAtual,
+                                             std::string_view novaSenha) {
+    if (SenhaCurtaDemais(novaSenha)) {
+        return vobrix::falha("a nova senha deve ter pelo menos " + std::to_string(kMinimoCaracteresSenha) +
+                             " caracteres");
+    }
+    // Resolved once: a file of the same name appearing in the working directory between the
+    // read and the write must not receive the secret in place of the file that was opened.
+    const std::string caminho = resolverCaminhoArquivo(nome);
+    const auto segredo = CarregarCarteira(caminho, senhaAtual);
+    if (!segredo) return std::unexpected(segredo.error());
+    // SalvarCarteira replaces the file only by renaming a complete temporary one over it, so
+    // every failure from here on leaves the old file, still under the old password.
+    return SalvarCarteira(caminho, segredo->ver(), novaSenha);
+}
+
 vobrix::Resultado<ArquivoCarteira> LerArquivoCarteira(std::string_view conteudo) {
     ArquivoCarteira arquivo;
     const auto keystore = json_carteira::LerKeystore(conteudo);

@@ -4,6 +4,7 @@
 // screens run them in the background); ObterNomeArquivoCarteira switches the process-wide
 // active word list while it works, so nothing else may use the list until it returns.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,6 +44,29 @@ inline constexpr std::string_view textoSaltLegado = "pique_fornax_grit_k7";
 // cripto::ValidarParametrosScrypt, refused before any allocation), "senha incorreta" (a wrong password and damaged data look the same).
 // Changes no file.
 [[nodiscard]] vobrix::Resultado<TextoSecreto> CarregarCarteira(std::string_view nome, std::string_view senha);
+
+// The fewest characters a new password may have, for a new, restored or re-encrypted wallet.
+// Opening a wallet never judges its password: files made before this rule still open.
+inline constexpr std::size_t kMinimoCaracteresSenha = 6;
+
+// Whether `senha` has fewer than kMinimoCaracteresSenha characters, counted as UTF-8 code
+// points (vobrix::texto::ContarCaracteres), so "ãéíõúç" is long enough.
+[[nodiscard]] bool SenhaCurtaDemais(std::string_view senha);
+
+// Re-encrypts the wallet file `nome` (resolved by resolverCaminhoArquivo, once) under
+// `novaSenha`: opens it with `senhaAtual` as CarregarCarteira does, then writes the same
+// secret text as SalvarCarteira does, so the file comes out in the current format with a fresh
+// salt and nonce and mode 0600, whatever format it had; an older bare-hex file is upgraded.
+//
+// Checks, in this order: "a nova senha deve ter pelo menos 6 caracteres" (SenhaCurtaDemais;
+// no file is read), then CarregarCarteira's errors unchanged ("senha incorreta" for a wrong
+// `senhaAtual`), then SalvarCarteira's. On any failure the file is left byte for byte as it
+// was and no temporary file remains; the old password then still opens it. Any other file
+// holding the same wallet (a copy, a second name) keeps its old password. The decrypted
+// secret is wiped before returning. Runs two scrypt derivations (about 0.2 s, 32 MiB each, one
+// at a time).
+[[nodiscard]] vobrix::Resultado<void> AlterarSenhaCarteira(std::string_view nome, std::string_view senhaAtual,
+                                                           std::string_view novaSenha);
 
 // A wallet file's content decoded, before any key is derived.
 struct ArquivoCarteira {
