@@ -380,7 +380,12 @@ vobrix::Resultado<void> LerListaEmFluxo(std::istream& entrada, const Esquema& el
     auto resto = analisarFiltrado(entrada, lista, profundidadeMaxima, &receber);
     if (!resto) return std::unexpected(std::move(resto).error());
     if (resto->is_null() || resto->is_array()) return {};
-    return vobrix::falha(fmt::format("json: esperada uma lista de {}, recebido {}", registro, resto->type_name()));
+    return FalhaNaoEhLista(registro, *resto);
+}
+
+vobrix::Resultado<void> FalhaNaoEhLista(std::string_view registro, const json& valor) {
+    return vobrix::falha(
+        fmt::format("json: esperada uma lista de {}, recebido {}", registro, valor.type_name()));
 }
 
 vobrix::Resultado<void> ExigirMembro(const json& objeto, std::string_view nome, std::string_view registro) {

@@ -16,6 +16,7 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,9 @@ enum class Sobra { Ignorar, Recusar };
 // Fails unless `valor` is an object (what every record decoder checks first).
 [[nodiscard]] vobrix::Resultado<void> ExigirObjeto(const json& valor, std::string_view registro);
 
+// The failure for `valor` found where a list of `registro` records was expected.
+[[nodiscard]] vobrix::Resultado<void> FalhaNaoEhLista(std::string_view registro, const json& valor);
+
 // Each Ler* reads member `nome` of `objeto` into `destino`, leaving it untouched when the
 // member is absent or null, and fails on a value of the wrong kind or out of range.
 [[nodiscard]] vobrix::Resultado<void> Ler(const json& objeto, std::string_view nome, std::uint64_t& destino);
@@ -66,6 +70,9 @@ enum class Sobra { Ignorar, Recusar };
 
 // What a JSON null stands for where a whole record is expected.
 enum class Nulo { Recusar, ComoZero };
+
+// Whether a record's member must be there (null still counts as there, and as zero).
+enum class Presenca { Opcional, Exigida };
 
 // Reads a record's members in turn and keeps the first failure, so a decoder is one chain:
 //
@@ -88,14 +95,23 @@ public:
 
     template <typename T>
     LeitorRegistro& campo(std::string_view nome, T& destino) {
-        if (!vazio_ && estado_) estado_ = Ler(valor_, nome, destino);
-        return *this;
+        return lido(nome, Presenca::Opcional,
+                    [&destino](const json& o, std::string_view n) { return Ler(o, n, destino); });
     }
 
     template <typename T>
     LeitorRegistro& exigido(std::string_view nome, T& destino) {
-        if (!vazio_ && estado_) estado_ = ExigirMembro(valor_, nome, registro_);
-        return campo(nome, destino);
+        return lido(nome, Presenca::Exigida,
+                    [&destino](const json& o, std::string_view n) { return Ler(o, n, destino); });
+    }
+
+    // Reads member `nome` with `ler(objeto, nome)`, for a member no single Ler reads.
+    template <typename Funcao>
+    LeitorRegistro& lido(std::string_view nome, Presenca presenca, Funcao&& ler) {
+        if (vazio_ || !estado_) return *this;
+        if (presenca == Presenca::Exigida) estado_ = ExigirMembro(valor_, nome, registro_);
+        if (estado_) estado_ = std::forward<Funcao>(ler)(valor_, nome);
+        return *this;
     }
 
     [[nodiscard]] const Resultado<void>& resultado() const { return estado_; }
@@ -142,6 +158,125 @@ private:
 // Parses the first JSON value of `texto` keeping only what `esquema` reads. Never throws.
 [[nodiscard]] vobrix::Resultado<json> Analisar(std::string_view texto, const Esquema& esquema,
                                                 std::size_t profundidadeMaxima = kProfundidadeMaxima);
+
+// ---- A record's members named once -------------------------------------------------------
+// A decoder lists each member it reads once, in a table: member name, what of it the parser
+// keeps, how it is read into the record. The table gives both the schema the reply is parsed
+// against and the reading of the record from what was kept, so a member that is read is
+// always a member that was kept (one missing from a separate schema would read as zero).
+
+// One member of a record of type `Registro`. `ler` follows the rules of Ler: an absent or null
+// member leaves the record untouched.
+template <typename Registro>
+struct CampoTabela {
+    std::string nome;
+    Esquema esquema;
+    std::function<vobrix::Resultado<void>(const json& objeto, std::string_view nome, Registro& destino)> ler;
+    Presenca presenca = Presenca::Opcional;
+};
+
+template <typename Registro>
+class TabelaRegistro {
+public:
+    // `registro` names the record in errors; `nulo` says what a null in its place stands for.
+    TabelaRegistro(std::string registro, Nulo nulo, std::vector<CampoTabela<Registro>> campos)
+        : registro_(std::move(registro)), nulo_(nulo), campos_(std::move(campos)) {
+        std::vector<std::pair<std::string, Esquema>> membros;
+        membros.reserve(campos_.size());
+        for (const auto& c : campos_) membros.emplace_back(c.nome, c.esquema);
+        esquema_ = Esquema::Objeto(std::move(membros));
+    }
+
+    [[nodiscard]] const std::string& registro() const { return registro_; }
+    // What a reply holding this record is parsed against.
+    [[nodiscard]] const Esquema& esquema() const { return esquema_; }
+
+    // Reads the record from `valor` (parsed with esquema(), or whole) under LeitorRegistro's
+    // rules, members in the table's order.
+    [[nodiscard]] vobrix::Resultado<Registro> ler(const json& valor) const {
+        Registro destino{};
+        LeitorRegistro leitor(valor, registro_, nulo_);
+        for (const auto& c : campos_) {
+            leitor.lido(c.nome, c.presenca, [&](const json& objeto, std::string_view nome) {
+                return c.ler(objeto, nome, destino);
+            });
+        }
+        if (!leitor.resultado()) return std::unexpected(leitor.resultado().error());
+        return destino;
+    }
+
+private:
+    std::string registro_;
+    Nulo nulo_;
+    std::vector<CampoTabela<Registro>> campos_;
+    Esquema esquema_ = Esquema::Valor();
+};
+
+namespace detalhe {
+template <typename>
+struct PonteiroCampo;
+template <typename R, typename T>
+struct PonteiroCampo<T R::*> {
+    using Registro = R;
+    using Tipo = T;
+};
+}  // namespace detalhe
+
+// The record type and the field type of a pointer to a field, `&Registro::Campo`.
+template <auto Campo>
+using RegistroDo = typename detalhe::PonteiroCampo<decltype(Campo)>::Registro;
+template <auto Campo>
+using TipoDo = typename detalhe::PonteiroCampo<decltype(Campo)>::Tipo;
+
+// What the parser keeps of a member read by Ler into a field of type T: a list of texts as a
+// list, anything else as one value.
+template <typename T>
+Esquema EsquemaDe() {
+    if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+        return Esquema::Lista(Esquema::Valor());
+    } else {
+        return Esquema::Valor();
+    }
+}
+
+// Member `nome` read by Ler into field `Campo` (`&Registro::Campo`).
+template <auto Campo>
+    requires requires(const json& o, TipoDo<Campo>& destino) { Ler(o, std::string_view(), destino); }
+CampoTabela<RegistroDo<Campo>> CampoLido(std::string nome, Presenca presenca = Presenca::Opcional) {
+    return {std::move(nome), EsquemaDe<TipoDo<Campo>>(),
+            [](const json& objeto, std::string_view n, RegistroDo<Campo>& destino) {
+                return Ler(objeto, n, destino.*Campo);
+            },
+            presenca};
+}
+
+// Member `nome` holding a list of `elemento` records, read into the vector field `Campo`.
+// Absent or null: an empty list; a null item: the all-zero record; more than
+// kMaximoItensLista items fail while parsing.
+template <auto Campo, typename Elemento>
+    requires std::is_same_v<TipoDo<Campo>, std::vector<Elemento>>
+CampoTabela<RegistroDo<Campo>> ListaDeRegistros(std::string nome, const TabelaRegistro<Elemento>& elemento) {
+    auto ler = [elemento](const json& objeto, std::string_view n,
+                          RegistroDo<Campo>& destino) -> vobrix::Resultado<void> {
+        const json* v = Membro(objeto, n);
+        if (v == nullptr) return {};
+        if (!v->is_array()) return FalhaNaoEhLista(elemento.registro(), *v);
+        std::vector<Elemento> lista;
+        lista.reserve(v->size());
+        for (const auto& item : *v) {
+            if (item.is_null()) {
+                lista.emplace_back();
+                continue;
+            }
+            auto lido = elemento.ler(item);
+            if (!lido) return std::unexpected(std::move(lido).error());
+            lista.push_back(std::move(*lido));
+        }
+        destino.*Campo = std::move(lista);
+        return {};
+    };
+    return {std::move(nome), Esquema::Lista(elemento.esquema()), std::move(ler), Presenca::Opcional};
+}
 
 // Reads the first JSON value of `entrada`, which should be an array, one element at a time:
 // each element, kept as `elemento` says, goes to `receber` as soon as it is complete and is

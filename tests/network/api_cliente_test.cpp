@@ -182,6 +182,13 @@ TEST_F(ComNoFalso, ObterContaDecodificaARespostaDoNo) {
     EXPECT_EQ(no.Recebidas()[0].corpo, "");
 }
 
+TEST(DecodificarInfoConta, CadaMembroChegaAoSeuCampo) {
+    const auto conta =
+        network::DecodificarInfoConta(R"({"endereco": "A", "saldo": 5, "saldo_moeda": 0.5, "nonce": 7})");
+    ASSERT_TRUE(conta.has_value()) << conta.error().mensagem();
+    EXPECT_EQ(*conta, (network::InfoConta{"A", 5, 0.5, 7}));
+}
+
 TEST_F(ComNoFalso, ObterInfoRedeDaOTickComoTexto) {
     const struct {
         const char* corpo;
@@ -204,7 +211,9 @@ TEST_F(ComNoFalso, ObterInfoRedeExigeOsCamposDeUmNo) {
     for (int i = 0; i < 200000; ++i) muitos += "\"m" + std::to_string(i) + "\":0,";
     muitos += "\"fim\":0}";
     for (const std::string& corpo : {std::string("{}"), std::string("null"), std::string("[]"),
-                                     std::string(R"({"poh_tick": 1, "poh_hash": "a"})"), muitos}) {
+                                     std::string(R"({"poh_tick": 1, "poh_hash": "a"})"),
+                                     std::string(R"({"poh_tick": 1, "bloco_altura": 2})"),
+                                     std::string(R"({"poh_hash": "a", "bloco_altura": 2})"), muitos}) {
         no.Responder("GET", "/info", 200, corpo);
         const auto info = network::ObterInfoRede();
         ASSERT_FALSE(info.has_value()) << corpo.substr(0, 60);

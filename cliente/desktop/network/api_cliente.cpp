@@ -5,6 +5,7 @@
 #include <shared_mutex>
 #include <span>
 #include <spanstream>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -107,103 +108,130 @@ std::string_view fraseStatus(long codigo) {
 }
 
 // ---- Record decoders ---------------------------------------------------------------------
+// Each record's members are named once, in its table: the table shapes what the parser keeps
+// of a reply and reads the record from what was kept.
+//
 // Every text a record takes from the node may reach the screen, so each is bounded and made
 // safe to show as it is decoded (addresses and hashes included: a node must not make one read
 // as another). So are decoding errors, which quote what the node sent.
 
 void exibivel(std::string& texto) { texto = vobrix::TextoExibivel(texto); }
-
-template <typename... Textos>
-void exibiveis(Textos&... textos) {
-    (exibivel(textos), ...);
+void exibivel(std::vector<std::string>& textos) {
+    for (auto& texto : textos) exibivel(texto);
 }
 
 Erro erroExibivel(const Erro& erro) { return Erro(vobrix::TextoExibivel(erro.mensagem())); }
 
+template <typename T>
+constexpr bool kEhTexto = std::is_same_v<T, std::string> || std::is_same_v<T, std::vector<std::string>>;
+
+// Member `nome` read into field `Campo`; a text, or each text of a list, comes out safe to show.
+template <auto Campo>
+lj::CampoTabela<lj::RegistroDo<Campo>> campo(std::string nome,
+                                             lj::Presenca presenca = lj::Presenca::Opcional) {
+    if constexpr (kEhTexto<lj::TipoDo<Campo>>) {
+        return {std::move(nome), lj::EsquemaDe<lj::TipoDo<Campo>>(),
+                [](const json& objeto, std::string_view n, lj::RegistroDo<Campo>& destino) {
+                    auto r = lj::Ler(objeto, n, destino.*Campo);
+                    if (r) exibivel(destino.*Campo);
+                    return r;
+                },
+                presenca};
+    } else {
+        return lj::CampoLido<Campo>(std::move(nome), presenca);
+    }
+}
+
 // A JSON null where a record is expected decodes as the all-zero record, as a null member
 // leaves its field at zero.
 
-Resultado<InfoConta> lerInfoConta(const json& v) {
-    InfoConta c;
-    const vobrix::Resultado<void> r = lj::LeitorRegistro(v, "InfoConta", lj::Nulo::ComoZero)
-        .campo("endereco", c.Endereco)
-        .campo("saldo", c.Saldo)
-        .campo("saldo_moeda", c.SaldoMoeda)
-        .campo("nonce", c.Nonce)
-        .resultado();
-    if (!r) return std::unexpected(r.error());
-    exibivel(c.Endereco);
-    return c;
+const lj::TabelaRegistro<InfoConta>& tabelaConta() {
+    using R = InfoConta;
+    static const lj::TabelaRegistro<R> t("InfoConta", lj::Nulo::ComoZero,
+                                         {campo<&R::Endereco>("endereco"),
+                                          campo<&R::Saldo>("saldo"),
+                                          campo<&R::SaldoMoeda>("saldo_moeda"),
+                                          campo<&R::Nonce>("nonce")});
+    return t;
 }
 
-Resultado<InfoValidador> lerInfoValidador(const json& v) {
-    InfoValidador iv;
-    const vobrix::Resultado<void> r = lj::LeitorRegistro(v, "InfoValidador", lj::Nulo::ComoZero)
-        .campo("endereco", iv.Endereco)
-        .campo("stake", iv.Stake)
-        .campo("ativo", iv.Ativo)
-        .campo("blocos_produzidos", iv.BlocosProduzidos)
-        .resultado();
-    if (!r) return std::unexpected(r.error());
-    exibivel(iv.Endereco);
-    return iv;
+const lj::TabelaRegistro<InfoValidador>& tabelaValidador() {
+    using R = InfoValidador;
+    static const lj::TabelaRegistro<R> t("InfoValidador", lj::Nulo::ComoZero,
+                                         {campo<&R::Endereco>("endereco"),
+                                          campo<&R::Stake>("stake"),
+                                          campo<&R::Ativo>("ativo"),
+                                          campo<&R::BlocosProduzidos>("blocos_produzidos")});
+    return t;
 }
 
-Resultado<InfoLider> lerInfoLider(const json& v) {
-    InfoLider l;
-    const vobrix::Resultado<void> r = lj::LeitorRegistro(v, "InfoLider", lj::Nulo::ComoZero)
-        .campo("proxima_altura", l.ProximaAltura)
-        .campo("lider_atual", l.LiderAtual)
-        .campo("escala_lideres", l.EscalaLideres)
-        .resultado();
-    if (!r) return std::unexpected(r.error());
-    exibivel(l.LiderAtual);
-    for (auto& lider : l.EscalaLideres) exibivel(lider);
-    return l;
+struct RespostaValidadores {
+    std::vector<InfoValidador> Validadores;
+};
+
+const lj::TabelaRegistro<RespostaValidadores>& tabelaValidadores() {
+    using R = RespostaValidadores;
+    static const lj::TabelaRegistro<R> t(
+        "RespostaValidadores", lj::Nulo::ComoZero,
+        {lj::ListaDeRegistros<&R::Validadores>("validadores", tabelaValidador())});
+    return t;
 }
 
-Resultado<EstatisticasRede> lerEstatisticas(const json& v) {
-    EstatisticasRede e;
-    const vobrix::Resultado<void> r = lj::LeitorRegistro(v, "EstatisticasRede", lj::Nulo::ComoZero)
-        .campo("altura", e.Altura)
-        .campo("ultimo_hash", e.UltimoHash)
-        .campo("total_transacoes", e.TotalTransacoes)
-        .campo("total_stake", e.TotalStake)
-        .campo("validadores_ativos", e.ValidadoresAtivos)
-        .campo("peers_conectados", e.PeersConectados)
-        .campo("poh_tick", e.PoHTick)
-        .campo("poh_hash", e.PoHHash)
-        .campo("taxa_minima", e.TaxaMinima)
-        .campo("recompensa_bloco", e.RecompensaBloco)
-        .campo("subunidades_moeda", e.SubunidadesMoeda)
-        .resultado();
-    if (!r) return std::unexpected(r.error());
-    exibiveis(e.UltimoHash, e.PoHHash);
-    return e;
+const lj::TabelaRegistro<InfoLider>& tabelaLider() {
+    using R = InfoLider;
+    static const lj::TabelaRegistro<R> t("InfoLider", lj::Nulo::ComoZero,
+                                         {campo<&R::ProximaAltura>("proxima_altura"),
+                                          campo<&R::LiderAtual>("lider_atual"),
+                                          campo<&R::EscalaLideres>("escala_lideres")});
+    return t;
 }
 
-Resultado<std::uint64_t> lerTaxaMinima(const json& v) {
-    std::uint64_t taxa = 0;
-    const vobrix::Resultado<void> r = lj::LeitorRegistro(v, "RespostaTaxa", lj::Nulo::ComoZero)
-        .campo("taxa_minima", taxa)
-        .resultado();
-    if (!r) return std::unexpected(r.error());
-    return taxa;
+const lj::TabelaRegistro<EstatisticasRede>& tabelaEstatisticas() {
+    using R = EstatisticasRede;
+    static const lj::TabelaRegistro<R> t("EstatisticasRede", lj::Nulo::ComoZero,
+                                         {campo<&R::Altura>("altura"),
+                                          campo<&R::UltimoHash>("ultimo_hash"),
+                                          campo<&R::TotalTransacoes>("total_transacoes"),
+                                          campo<&R::TotalStake>("total_stake"),
+                                          campo<&R::ValidadoresAtivos>("validadores_ativos"),
+                                          campo<&R::PeersConectados>("peers_conectados"),
+                                          campo<&R::PoHTick>("poh_tick"),
+                                          campo<&R::PoHHash>("poh_hash"),
+                                          campo<&R::TaxaMinima>("taxa_minima"),
+                                          campo<&R::RecompensaBloco>("recompensa_bloco"),
+                                          campo<&R::SubunidadesMoeda>("subunidades_moeda")});
+    return t;
 }
 
-Resultado<InfoRede> lerInfoRede(const json& v) {
-    std::int64_t tick = 0;
-    InfoRede info;
-    // A node's status names all three; an object without them (or null) is something else.
-    const vobrix::Resultado<void> r = lj::LeitorRegistro(v, "RespostaInfoRede")
-        .exigido("poh_tick", tick)
-        .exigido("poh_hash", info.PoHHash)
-        .exigido("bloco_altura", info.BlocoAltura)
-        .resultado();
-    if (!r) return std::unexpected(r.error());
-    info.PoHTick = std::to_string(tick);
-    exibivel(info.PoHHash);
-    return info;
+struct RespostaTaxa {
+    std::uint64_t TaxaMinima = 0;
+};
+
+const lj::TabelaRegistro<RespostaTaxa>& tabelaTaxa() {
+    using R = RespostaTaxa;
+    static const lj::TabelaRegistro<R> t("RespostaTaxa", lj::Nulo::ComoZero,
+                                         {campo<&R::TaxaMinima>("taxa_minima")});
+    return t;
+}
+
+// A node's status names all three members; an object without them (or null) is something else.
+const lj::TabelaRegistro<InfoRede>& tabelaInfoRede() {
+    static const lj::TabelaRegistro<InfoRede> t = [] {
+        constexpr auto exigido = lj::Presenca::Exigida;
+        // The tick is a signed number in the reply and decimal text in the record.
+        lj::CampoTabela<InfoRede> tick{"poh_tick", lj::Esquema::Valor(),
+                                       [](const json& objeto, std::string_view n, InfoRede& destino) {
+                                           std::int64_t valor = 0;
+                                           auto r = lj::Ler(objeto, n, valor);
+                                           if (r) destino.PoHTick = std::to_string(valor);
+                                           return r;
+                                       },
+                                       exigido};
+        return lj::TabelaRegistro<InfoRede>("RespostaInfoRede", lj::Nulo::Recusar,
+                                            {std::move(tick), campo<&InfoRede::PoHHash>("poh_hash", exigido),
+                                             campo<&InfoRede::BlocoAltura>("bloco_altura", exigido)});
+    }();
+    return t;
 }
 
 struct RespostaFundacao {
@@ -212,108 +240,40 @@ struct RespostaFundacao {
     std::string Erro;
 };
 
-Resultado<RespostaFundacao> lerRespostaFundacao(const json& v) {
-    RespostaFundacao f;
-    const vobrix::Resultado<void> r = lj::LeitorRegistro(v, "RespostaFundacao", lj::Nulo::ComoZero)
-        .campo("sucesso", f.Sucesso)
-        .campo("mensagem", f.Mensagem)
-        .campo("erro", f.Erro)
-        .resultado();
-    if (!r) return std::unexpected(r.error());
-    exibiveis(f.Mensagem, f.Erro);
-    return f;
+const lj::TabelaRegistro<RespostaFundacao>& tabelaFundacao() {
+    using R = RespostaFundacao;
+    static const lj::TabelaRegistro<R> t("RespostaFundacao", lj::Nulo::ComoZero,
+                                         {campo<&R::Sucesso>("sucesso"),
+                                          campo<&R::Mensagem>("mensagem"),
+                                          campo<&R::Erro>("erro")});
+    return t;
 }
 
-Resultado<bloco::TransacaoHistorico> lerEntradaHistorico(const json& v) {
-    auto tx = bloco::TransacaoHistoricoDeJson(v);
-    if (tx) exibiveis(tx->De, tx->Para, tx->Assinatura, tx->BlocoHash);
-    return tx;
+// The entry the ledger's own reader (bloco::TransacaoHistoricoDeJson) reads from a whole
+// document, read here from what the streaming parser kept of it: the two must agree member for
+// member.
+const lj::TabelaRegistro<bloco::TransacaoHistorico>& tabelaEntradaHistorico() {
+    using R = bloco::TransacaoHistorico;
+    static const lj::TabelaRegistro<R> t("TransacaoHistorico", lj::Nulo::Recusar,
+                                         {campo<&R::De>("de"),
+                                          campo<&R::Para>("para"),
+                                          campo<&R::Valor>("valor"),
+                                          campo<&R::Taxa>("taxa"),
+                                          campo<&R::Nonce>("nonce"),
+                                          campo<&R::Assinatura>("assinatura"),
+                                          campo<&R::BlocoAltura>("bloco_altura"),
+                                          campo<&R::Timestamp>("timestamp"),
+                                          campo<&R::BlocoHash>("bloco_hash"),
+                                          campo<&R::Confirmada>("confirmada")});
+    return t;
 }
 
-// A JSON array of records (null counts as an empty one).
-template <typename T, typename LerItem>
-Resultado<std::vector<T>> lerLista(const json& v, std::string_view registro, LerItem lerItem) {
-    std::vector<T> lista;
-    if (v.is_null()) return lista;
-    if (!v.is_array()) {
-        return vobrix::falha(
-            fmt::format("json: esperada uma lista de {}, recebido {}", registro, v.type_name()));
-    }
-    lista.reserve(v.size());
-    for (const auto& item : v) {
-        if (item.is_null()) {
-            lista.emplace_back();
-            continue;
-        }
-        auto decodificado = lerItem(item);
-        if (!decodificado) return std::unexpected(std::move(decodificado).error());
-        lista.push_back(std::move(*decodificado));
-    }
-    return lista;
-}
-
-Resultado<std::vector<InfoValidador>> lerRespostaValidadores(const json& v) {
-    if (v.is_null()) return std::vector<InfoValidador>{};
-    if (auto r = lj::ExigirObjeto(v, "RespostaValidadores"); !r) return std::unexpected(r.error());
-    const json* lista = lj::Membro(v, "validadores");
-    if (lista == nullptr) return std::vector<InfoValidador>{};
-    return lerLista<InfoValidador>(*lista, "InfoValidador", lerInfoValidador);
-}
-
-// ---- What each decoder reads ---------------------------------------------------------------
-
-lj::Esquema objetoDeValores(std::initializer_list<const char*> nomes) {
-    std::vector<std::pair<std::string, lj::Esquema>> membros;
-    for (const char* nome : nomes) membros.emplace_back(nome, lj::Esquema::Valor());
-    return lj::Esquema::Objeto(std::move(membros));
-}
-
-const lj::Esquema& esquemaConta() {
-    static const auto e = objetoDeValores({"endereco", "saldo", "saldo_moeda", "nonce"});
-    return e;
-}
-lj::Esquema esquemaValidador() { return objetoDeValores({"endereco", "stake", "ativo", "blocos_produzidos"}); }
-const lj::Esquema& esquemaValidadores() {
-    static const auto e = lj::Esquema::Objeto({{"validadores", lj::Esquema::Lista(esquemaValidador())}});
-    return e;
-}
-const lj::Esquema& esquemaLider() {
-    static const auto e = lj::Esquema::Objeto({{"proxima_altura", lj::Esquema::Valor()},
-                                               {"lider_atual", lj::Esquema::Valor()},
-                                               {"escala_lideres", lj::Esquema::Lista(lj::Esquema::Valor())}});
-    return e;
-}
-const lj::Esquema& esquemaEstatisticas() {
-    static const auto e = objetoDeValores({"altura", "ultimo_hash", "total_transacoes", "total_stake",
-                                           "validadores_ativos", "peers_conectados", "poh_tick", "poh_hash",
-                                           "taxa_minima", "recompensa_bloco", "subunidades_moeda"});
-    return e;
-}
-const lj::Esquema& esquemaTaxa() {
-    static const auto e = objetoDeValores({"taxa_minima"});
-    return e;
-}
-const lj::Esquema& esquemaInfoRede() {
-    static const auto e = objetoDeValores({"poh_tick", "poh_hash", "bloco_altura"});
-    return e;
-}
-const lj::Esquema& esquemaFundacao() {
-    static const auto e = objetoDeValores({"sucesso", "mensagem", "erro"});
-    return e;
-}
-const lj::Esquema& esquemaEntradaHistorico() {
-    static const auto e = objetoDeValores({"de", "para", "valor", "taxa", "nonce", "assinatura", "bloco_altura",
-                                           "timestamp", "bloco_hash", "confirmada"});
-    return e;
-}
-
-// Parses what `esquema` keeps of the body, then reads the record from it.
-template <typename Decodificador>
-auto decodificar(std::string_view corpo, const lj::Esquema& esquema, Decodificador decodificador)
-    -> decltype(decodificador(json{})) {
-    auto documento = lj::Analisar(corpo, esquema);
+// Parses what the record's table keeps of the body, then reads the record from it.
+template <typename Registro>
+Resultado<Registro> decodificar(std::string_view corpo, const lj::TabelaRegistro<Registro>& tabela) {
+    auto documento = lj::Analisar(corpo, tabela.esquema());
     if (!documento) return std::unexpected(erroExibivel(documento.error()));
-    auto registro = decodificador(*documento);
+    auto registro = tabela.ler(*documento);
     if (!registro) return std::unexpected(erroExibivel(registro.error()));
     return registro;
 }
@@ -322,8 +282,9 @@ auto decodificar(std::string_view corpo, const lj::Esquema& esquema, Decodificad
 // next one is parsed.
 Resultado<std::vector<EntradaHistorico>> lerHistorico(std::istream& entrada) {
     std::vector<EntradaHistorico> lista;
-    auto r = lj::LerListaEmFluxo(entrada, esquemaEntradaHistorico(), "TransacaoHistorico",
-                                 [&lista](const json& item) -> Resultado<void> {
+    const auto& tabela = tabelaEntradaHistorico();
+    auto r = lj::LerListaEmFluxo(entrada, tabela.esquema(), tabela.registro(),
+                                 [&lista, &tabela](const json& item) -> Resultado<void> {
                                      if (lista.size() == kMaximoEntradasHistorico) {
                                          return vobrix::falha(fmt::format("o histórico tem mais de {} entradas",
                                                                           kMaximoEntradasHistorico));
@@ -332,7 +293,7 @@ Resultado<std::vector<EntradaHistorico>> lerHistorico(std::istream& entrada) {
                                          lista.emplace_back();
                                          return {};
                                      }
-                                     auto tx = lerEntradaHistorico(item);
+                                     auto tx = tabela.ler(item);
                                      if (!tx) return std::unexpected(std::move(tx).error());
                                      lista.emplace_back(*tx);
                                      return {};
@@ -498,7 +459,7 @@ ResultadoFundacao ReivindicarFundacao(std::string_view endereco, Parar parar) {
 // ---- Decoders ----------------------------------------------------------------------------
 
 Resultado<InfoConta> DecodificarInfoConta(std::string_view corpo) {
-    return decodificar(corpo, esquemaConta(), lerInfoConta);
+    return decodificar(corpo, tabelaConta());
 }
 
 Resultado<std::vector<EntradaHistorico>> DecodificarHistorico(std::string_view corpo) {
@@ -507,27 +468,31 @@ Resultado<std::vector<EntradaHistorico>> DecodificarHistorico(std::string_view c
 }
 
 Resultado<std::uint64_t> DecodificarTaxa(std::string_view corpo) {
-    return decodificar(corpo, esquemaTaxa(), lerTaxaMinima);
+    auto r = decodificar(corpo, tabelaTaxa());
+    if (!r) return std::unexpected(std::move(r).error());
+    return r->TaxaMinima;
 }
 
 Resultado<InfoRede> DecodificarInfoRede(std::string_view corpo) {
-    return decodificar(corpo, esquemaInfoRede(), lerInfoRede);
+    return decodificar(corpo, tabelaInfoRede());
 }
 
 Resultado<EstatisticasRede> DecodificarEstatisticas(std::string_view corpo) {
-    return decodificar(corpo, esquemaEstatisticas(), lerEstatisticas);
+    return decodificar(corpo, tabelaEstatisticas());
 }
 
 Resultado<InfoLider> DecodificarInfoLider(std::string_view corpo) {
-    return decodificar(corpo, esquemaLider(), lerInfoLider);
+    return decodificar(corpo, tabelaLider());
 }
 
 Resultado<std::vector<InfoValidador>> DecodificarValidadores(std::string_view corpo) {
-    return decodificar(corpo, esquemaValidadores(), lerRespostaValidadores);
+    auto r = decodificar(corpo, tabelaValidadores());
+    if (!r) return std::unexpected(std::move(r).error());
+    return std::move(r->Validadores);
 }
 
 ResultadoFundacao DecodificarFundacao(long status, std::string_view corpo) {
-    auto f = decodificar(corpo, esquemaFundacao(), lerRespostaFundacao);
+    auto f = decodificar(corpo, tabelaFundacao());
     if (!f) return ResultadoFundacao{false, "", std::move(f).error()};
     if (status == 200) return ResultadoFundacao{f->Sucesso, f->Mensagem, std::nullopt};
     return ResultadoFundacao{false, f->Erro, Erro(f->Erro)};
