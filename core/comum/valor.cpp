@@ -76,6 +76,33 @@ std::string FormatarMoedas(double moedas, int casas) {
     return std::string(buffer, std::min(static_cast<std::size_t>(n), sizeof buffer - 1));
 }
 
-std::string FormatarTovrel(std::uint64_t tovrel, int casas) { return FormatarMoedas(TovrelParaMoedas(tovrel), casas); }
+std::string FormatarTovrel(std::uint64_t tovrel, int casas) {
+    casas = std::clamp(casas, 0, 17);
+    // In integers all the way: a double holds only 53 bits, so 10^16 + 1 tovrel would read
+    // as 100000000.00000000 while 10000000000000001 is what gets signed.
+    std::uint64_t inteiro = tovrel / kTovrelPorVBX;
+    std::uint64_t fracao = tovrel % kTovrelPorVBX;  // in tovrel, eight decimals
+    constexpr int kCasasTovrel = 8;
+    if (casas < kCasasTovrel) {
+        std::uint64_t passo = 1;
+        for (int i = casas; i < kCasasTovrel; ++i) passo *= 10;
+        // Half away from zero, as amounts typed in coins are rounded.
+        fracao = (fracao + passo / 2) / passo;
+        std::uint64_t limite = kTovrelPorVBX / passo;
+        if (fracao == limite) {
+            fracao = 0;
+            ++inteiro;
+        }
+    }
+    std::string texto = std::to_string(inteiro);
+    if (casas == 0) return texto;
+    std::string digitos = std::to_string(fracao);
+    const int largura = std::min(casas, kCasasTovrel);
+    texto += '.';
+    texto.append(static_cast<std::size_t>(largura) - std::min(digitos.size(), static_cast<std::size_t>(largura)), '0');
+    texto += digitos;
+    texto.append(static_cast<std::size_t>(casas - largura), '0');
+    return texto;
+}
 
 }  // namespace vobrix::valor

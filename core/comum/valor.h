@@ -50,8 +50,9 @@ enum class ErroQuantia {
 // locale. `casas` is clamped to 0..17.
 [[nodiscard]] std::string FormatarMoedas(double moedas, int casas);
 
-// FormatarMoedas(TovrelParaMoedas(tovrel), casas): how balances (4), stakes (2) and amounts
-// to send (8) are shown.
+// tovrel / 10^8 with `casas` decimals (clamped to 0..17), computed exactly in integers and
+// rounded half away from zero: how amounts (8), history entries (4) and stakes (2) are shown.
+// Unlike a double, it tells every count of tovrel apart.
 [[nodiscard]] std::string FormatarTovrel(std::uint64_t tovrel, int casas);
 
 }  // namespace vobrix::valor

@@ -111,7 +111,7 @@ TEST(Necessario, SomaExataSemDarAVolta) {
     EXPECT_EQ(vv::Necessario(vv::Quantia{.moedas = 1e11, .tovrel = kMax, .excede = false}, 1), std::nullopt);
 }
 
-TEST(Formatar, ComoPrintfDoisQuatroEOitoDecimais) {
+TEST(Formatar, TovrelExatoEmInteirosComArredondamentoParaLonge) {
     const struct {
         std::uint64_t tovrel;
         int casas;
@@ -120,11 +120,16 @@ TEST(Formatar, ComoPrintfDoisQuatroEOitoDecimais) {
         {150'000'000, 4, "1.5000"}, {1, 4, "0.0000"},          {150'000'000, 2, "1.50"},
         {1, 2, "0.00"},             {100'000'000, 8, "1.00000000"}, {12'345'678, 8, "0.12345678"},
         {0, 4, "0.0000"},           {kMax, 2, "184467440737.10"},
+        // Past 2^53 a double merges neighbours; the text must still tell them apart.
+        {10'000'000'000'000'001, 8, "100000000.00000001"}, {kMax, 8, "184467440737.09551615"},
+        // Ties go away from zero, as typed amounts do, and a carry reaches the whole coins.
+        {15'000, 4, "0.0002"}, {14'999, 4, "0.0001"}, {99'999'999, 4, "1.0000"}, {50'000'000, 0, "1"},
+        {49'999'999, 0, "0"}, {12'345, 17, "0.00012345000000000"}, {12'345, 99, "0.00012345000000000"},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(vv::FormatarTovrel(c.tovrel, c.casas), c.esperado) << c.tovrel << " " << c.casas;
     }
-    // printf rounds an exact binary tie to even; a formatter of its own might not.
+    // The node's doubles still go through printf, which rounds an exact binary tie to even.
     EXPECT_EQ(vv::FormatarMoedas(0.125, 2), "0.12");
     EXPECT_EQ(vv::FormatarMoedas(1e-9, 8), "0.00000000");
 }
