@@ -8,6 +8,7 @@
 #include "wallet/arquivos.h"
 #include "wallet/cripto.h"
 #include "wallet/storage.h"
+#include "wallet/transferencia.h"
 
 namespace wallet {
 
@@ -24,16 +25,19 @@ std::expected<TransacaoOffline, RecusaOffline> AssinarTransacaoOffline(const Cha
                                                                        std::string_view proprioEndereco,
                                                                        const EntradaOffline& entrada,
                                                                        std::int64_t agora) {
-    const std::string_view destino = vobrix::texto::Aparar(entrada.destino);
-    if (destino.size() != 66) return std::unexpected(RecusaOffline::DestinoInvalido);
-    auto para = ValidarEnderecoDestino(destino);
-    if (!para) return std::unexpected(RecusaOffline::DestinoInvalido);
-    // Canonical on both sides: the own address in capitals is still the own address.
-    if (*para == proprioEndereco) return std::unexpected(RecusaOffline::ProprioEndereco);
-
-    const auto quantia = vobrix::valor::LerQuantia(entrada.quantia);
-    // An amount beyond 64 bits of tovrel has no faithful value to sign.
-    if (!quantia || quantia->excede) return std::unexpected(RecusaOffline::QuantiaInvalida);
+    auto pedido = VerificarTransferencia(proprioEndereco, {.destino = entrada.destino, .quantia = entrada.quantia});
+    if (!pedido) {
+        switch (pedido.error()) {
+            case RecusaTransferencia::Destino: return std::unexpected(RecusaOffline::DestinoInvalido);
+            case RecusaTransferencia::ProprioEndereco: return std::unexpected(RecusaOffline::ProprioEndereco);
+            case RecusaTransferencia::Quantia:
+            case RecusaTransferencia::SaldoInsuficiente:  // needs a balance; not checked here
+                return std::unexpected(RecusaOffline::QuantiaInvalida);
+        }
+    }
+    // An amount beyond 64 bits of tovrel has no faithful value to sign, and no node is asked
+    // here to say that no balance covers it.
+    if (pedido->quantia.excede) return std::unexpected(RecusaOffline::QuantiaInvalida);
 
     std::uint64_t taxa = vobrix::texto::LerDecimalU64(vobrix::texto::Aparar(entrada.taxa)).value_or(0);
     if (taxa == 0) taxa = kTaxaOfflinePadrao;
@@ -43,8 +47,8 @@ std::expected<TransacaoOffline, RecusaOffline> AssinarTransacaoOffline(const Cha
 
     TransacaoOffline tx;
     tx.de = std::string(proprioEndereco);
-    tx.para = std::move(*para);
-    tx.valor = quantia->tovrel;
+    tx.para = std::move(pedido->destino);
+    tx.valor = pedido->quantia.tovrel;
     tx.taxa = taxa;
     tx.nonce = *nonce;
     tx.geradoEm = agora;
