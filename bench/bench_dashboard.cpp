@@ -21,7 +21,7 @@
 #include "network/api_cliente.h"
 #include "ui/aplicacao.h"
 #include "ui/components.h"
-#include "ui/dashboard.h"
+#include "ui/telas/dashboard.h"
 
 namespace {
 

@@ -36,6 +36,7 @@ struct NoFalso::Impl {
     bool encerrando = false;
     std::vector<Rota> rotas;
     std::vector<RequisicaoRecebida> recebidas;
+    int fechadasPeloCliente = 0;
 
     void atender(const httplib::Request& req, httplib::Response& res) {
         RequisicaoRecebida r{req.method, req.path, req.body, req.get_header_value("Content-Type"),
@@ -69,6 +70,18 @@ struct NoFalso::Impl {
                     if (encerrando) return false;
                 }
                 return sink.write(pedaco.data(), pedaco.size());
+            });
+            return;
+        }
+        if (resposta.gotejar) {
+            res.set_chunked_content_provider(resposta.tipoConteudo, [this](std::size_t, httplib::DataSink& sink) {
+                std::unique_lock trava(mutex);
+                if (soltar.wait_for(trava, std::chrono::milliseconds(20), [this] { return encerrando; })) return false;
+                trava.unlock();
+                if (sink.is_writable() && sink.write(" ", 1)) return true;
+                trava.lock();
+                ++fechadasPeloCliente;
+                return false;
             });
             return;
         }
@@ -183,6 +196,19 @@ void NoFalso::AtrasarCorpo(const std::string& metodo, const std::string& caminho
         r.atrasoCorpo = atraso;
         return r;
     });
+}
+
+void NoFalso::Gotejar(const std::string& metodo, const std::string& caminho) {
+    ResponderCom(metodo, caminho, [](const RequisicaoRecebida&) {
+        RespostaFalsa r;
+        r.gotejar = true;
+        return r;
+    });
+}
+
+int NoFalso::FechadasPeloCliente() const {
+    std::lock_guard trava(impl_->mutex);
+    return impl_->fechadasPeloCliente;
 }
 
 std::vector<RequisicaoRecebida> NoFalso::Recebidas() const {

@@ -31,6 +31,7 @@ struct RespostaFalsa {
     std::string tipoConteudo = "application/json";
     std::string redirecionarPara;  // when set: a 302 to this location
     bool corpoSemFim = false;      // a chunked body that never ends
+    bool gotejar = false;          // a chunked body of one blank every 20 ms until the client hangs up
     // When set: the status line and headers (with the body's length) go out at once, the body
     // after this delay; kNunca holds it back until the fake node is destroyed.
     std::optional<std::chrono::milliseconds> atrasoCorpo;
@@ -61,12 +62,17 @@ public:
     void Pendurar(const std::string& metodo, const std::string& caminho);
     // Answers 200 with a chunked body that never ends.
     void CorpoSemFim(const std::string& metodo, const std::string& caminho);
+    // Answers 200 with a chunked body that trickles one blank (white space to a JSON reader)
+    // every 20 ms until the client hangs up, which FechadasPeloCliente then counts.
+    void Gotejar(const std::string& metodo, const std::string& caminho);
     // Sends the status line and headers at once and `corpo` (not empty) after `atraso`
     // (RespostaFalsa::kNunca: never).
     void AtrasarCorpo(const std::string& metodo, const std::string& caminho, int status, std::string corpo,
                       std::chrono::milliseconds atraso);
 
     [[nodiscard]] std::vector<RequisicaoRecebida> Recebidas() const;
+    // How many trickled answers (Gotejar) ended because the client closed the connection.
+    [[nodiscard]] int FechadasPeloCliente() const;
 
 private:
     struct Impl;

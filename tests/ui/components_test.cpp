@@ -19,6 +19,7 @@
 
 #include "qt_apoio.h"
 #include "ui/components.h"
+#include "ui/telas/aba_inicio.h"
 #include "ui/theme.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "qt_apoio.h"
 #include "telas_apoio.h"
 #include "ui/components.h"
-#include "ui/dashboard.h"
+#include "ui/telas/dashboard.h"
 #include "ui/preferencias.h"
 #include "ui/secoes.h"
 #include "ui/telas/aba_config.h"
@@ -161,33 +161,22 @@ TEST(TextoTesteConexao, MostraMilissegundosInteirosOuOErro) {
     EXPECT_EQ(ui::TextoTesteConexao(vobrix::falha("status HTTP: 503")), "❌ Falha na conexão: status HTTP: 503");
 }
 
-TEST_F(ConfigTeste, ResultadoQueChegaDepoisDeSairDaSecaoAindaSalvaONo) {
-    std::mutex m;
-    std::condition_variable cv;
-    bool liberar = false;
+// A test left behind is cancelled with its section: the node in use and the preference stay
+// as they were, even if the node it asked answers well afterwards.
+TEST_F(ConfigTeste, TesteDeixadoParaTrasNaoMudaONo) {
     teste::NoFalso no;
-    no.ResponderCom("GET", "/info", [&](const teste::RequisicaoRecebida&) {
-        std::unique_lock trava(m);
-        cv.wait(trava, [&] { return liberar; });
-        return teste::RespostaFalsa{};
-    });
+    no.Gotejar("GET", "/info");
+    const std::string antes = network::GetNodeURL();
     abrir();
     achar<QLineEdit>("entradaNo")->setText(QString::fromStdString(no.URL()));
-    QPointer<QLabel> rotulo = achar<QLabel>("rotuloLatencia");
     achar<QPushButton>("botaoTestarConexao")->click();
     ASSERT_TRUE(apoio::EsperarAte([&] { return !no.Recebidas().empty(); }));
 
     botao(QStringLiteral("botaoSecao_dashboard"))->click();
-    ASSERT_TRUE(apoio::EsperarAte([&] { return rotulo.isNull(); }));  // the section's widgets are gone
-    {
-        std::lock_guard trava(m);
-        liberar = true;
-    }
-    cv.notify_all();
+    EXPECT_TRUE(apoio::EsperarAte([&] { return no.FechadasPeloCliente() == 1; }, 1s));
     telas_apoio::EsperarSegundoPlano();
-    EXPECT_EQ(network::GetNodeURL(), no.URL());
-    EXPECT_EQ(ui::LerPreferencia(QString::fromLatin1(ui::kPreferenciaRpcUrl), kSemPreferencia),
-              QString::fromStdString(no.URL()));
+    EXPECT_EQ(network::GetNodeURL(), antes);
+    EXPECT_EQ(ui::LerPreferencia(QString::fromLatin1(ui::kPreferenciaRpcUrl), kSemPreferencia), kSemPreferencia);
     EXPECT_NE(apoio::Achar(janela.centralWidget(), QStringLiteral("abaInicio")), nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -9,13 +10,15 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "network/api_cliente.h"
 #include "no_falso.h"
 #include "qt_apoio.h"
 #include "telas_apoio.h"
 #include "ui/components.h"
-#include "ui/dashboard.h"
+#include "ui/telas/dashboard.h"
 #include "ui/theme.h"
 
 namespace {
@@ -66,6 +69,56 @@ protected:
     }
 
 };
+
+// Leaving a section cancels what it was asking the node: the node sees the connection closed
+// at once, long before any time limit of the client would have closed it.
+TEST_F(DashboardTeste, SairDaSecaoCancelaOQueElaPerguntavaAoNo) {
+    const struct {
+        const char* secao;
+        const char* caminho;  // the request that trickles until the client hangs up
+        const char* botao;    // pressed in the section to start it; none: the section starts it
+    } casos[] = {
+        {"historico", "/historico/*", nullptr},
+        {"validador", "/estatisticas", nullptr},
+        {"enviar", "/taxa", "botaoMaximo"},
+        {"config", "/info", "botaoTestarConexao"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.secao);
+        teste::NoFalso no;
+        roteirizarNo(no, R"({"saldo": 1000000000, "saldo_moeda": 10, "nonce": 0})",
+                     R"({"poh_tick":"1","poh_hash":"ab","bloco_altura":1})");
+        // The node under test in the settings is another one, so the poll's /info stays apart.
+        teste::NoFalso testado;
+        teste::NoFalso& gotejante = std::string_view(c.secao) == "config" ? testado : no;
+        gotejante.Gotejar("GET", c.caminho);
+        network::SetNodeURL(no.URL());
+        abrir();
+        botao(QStringLiteral("botaoSecao_") + QString::fromLatin1(c.secao))->click();
+        if (std::string_view(c.secao) == "config") {
+            apoio::Achar<QLineEdit>(janela.centralWidget(), QStringLiteral("entradaNo"))
+                ->setText(QString::fromStdString(testado.URL()));
+        }
+        if (c.botao != nullptr) {
+            ASSERT_TRUE(apoio::EsperarAte([&] { return botao(QString::fromLatin1(c.botao)) != nullptr; }));
+            botao(QString::fromLatin1(c.botao))->click();
+        }
+        const std::string prefixo = std::string(c.caminho).substr(0, std::string(c.caminho).find('*'));
+        ASSERT_TRUE(apoio::EsperarAte([&] {
+            for (const auto& r : gotejante.Recebidas()) {
+                if (r.caminho.starts_with(prefixo)) return true;
+            }
+            return false;
+        }));
+        EXPECT_EQ(gotejante.FechadasPeloCliente(), 0);
+
+        botao(QStringLiteral("botaoSecao_dashboard"))->click();
+        EXPECT_TRUE(apoio::EsperarAte([&] { return gotejante.FechadasPeloCliente() == 1; }, 1s));
+        janela.setCentralWidget(new QWidget);
+        telas_apoio::EsperarSegundoPlano();
+        apoio::FecharTodosDialogos();
+    }
+}
 
 TEST_F(DashboardTeste, NoForaDoArMostraOfflineEMantemOsOutrosTextos) {
     network::SetNodeURL(telas_apoio::EnderecoSemNo());

@@ -25,7 +25,7 @@
 #include "qt_apoio.h"
 #include "telas_apoio.h"
 #include "ui/components.h"
-#include "ui/dashboard.h"
+#include "ui/telas/dashboard.h"
 #include "wallet/chaves.h"
 #include "wallet/storage.h"
 
@@ -491,7 +491,8 @@ TEST_F(Enviar, BotoesEsperamEnquantoATransmissaoNaoVolta) {
 }
 
 // A reply that arrives once the user has moved on: the section was taken out of the frame
-// and is waiting to be deleted, or is already gone. Nothing may show and nothing may break.
+// and is waiting to be deleted, or is already gone. A query's reply shows nothing; the
+// submission's outcome is the window's and is always shown. Nothing may break.
 struct CasoTardio {
     const char* nome;
     bool transmissao;  // the late reply is the submission's (else the account query's)
@@ -500,7 +501,7 @@ struct CasoTardio {
 
 class RespostaTardia : public Enviar, public ::testing::WithParamInterface<CasoTardio> {};
 
-TEST_P(RespostaTardia, NaoMostraNadaNemQuebra) {
+TEST_P(RespostaTardia, SoATransmissaoMostraSeuDesfecho) {
     const CasoTardio& caso = GetParam();
     Comporta comporta;
     teste::NoFalso no;
@@ -539,6 +540,9 @@ TEST_P(RespostaTardia, NaoMostraNadaNemQuebra) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     EXPECT_EQ(caso.apagada, antiga.isNull());
     QCoreApplication::processEvents();
+    if (caso.transmissao) {
+        EXPECT_EQ(telas_apoio::FecharDialogo(ui::kDialogoErro).left(31), QStringLiteral("Falha ao transmitir transação: "));
+    }
     for (const char* d : {ui::kDialogoErro, ui::kDialogoInformacao, ui::kDialogoConfirmacao}) {
         EXPECT_EQ(apoio::DialogoAberto(d), nullptr) << d;
     }

@@ -17,7 +17,7 @@
 #include "qt_apoio.h"
 #include "telas_apoio.h"
 #include "ui/components.h"
-#include "ui/dashboard.h"
+#include "ui/telas/dashboard.h"
 #include "ui/historico.h"
 #include "ui/secoes.h"
 #include "ui/theme.h"
@@ -242,39 +242,38 @@ TEST_F(HistoricoTeste, AntesDaPrimeiraRespostaALinhaEstaVaziaESemAviso) {
     EXPECT_TRUE(apoio::EsperarAte([&] { return linhas() == 1; }));
 }
 
-TEST_F(HistoricoTeste, CargasSobrepostasAUltimaAVoltarEAQueFica) {
+// A refresh replaces the load before it: the last load asked for is the one shown, even when
+// the older one returns last.
+TEST_F(HistoricoTeste, AtualizarCancelaACargaAnteriorEAMaisNovaFica) {
     NoComPrimeiraLenta lento(lista({entrada(kOutro, kProprio, "100000000", "1"), entrada(kOutro, kProprio, "1", "2")}),
                              lista({entrada(kProprio, kOutro, "300000000", "9")}));
     network::SetNodeURL(lento.no.URL());
     abrir();  // the first load waits at the node
     ASSERT_TRUE(apoio::EsperarAte([&] { return lento.no.Recebidas().size() == 1; }));
 
-    atualizar();  // the second comes back first...
+    atualizar();
     ASSERT_TRUE(apoio::EsperarAte([&] { return linhas() == 1; }));
     EXPECT_EQ(vista()->model()->index(0, 0).data(ModeloHistorico::PapelTextoValor).toString(), "↗️ 3.0000 VBX");
 
-    lento.liberar();  // ...and the first, returning last, is what stays
-    ASSERT_TRUE(apoio::EsperarAte([&] { return linhas() == 2; }));
-    EXPECT_EQ(vista()->model()->index(0, 0).data(ModeloHistorico::PapelTextoValor).toString(), "↙️ 1.0000 VBX");
-    telas_apoio::EsperarSegundoPlano();
-    EXPECT_EQ(linhas(), 2);
-}
-
-TEST_F(HistoricoTeste, RespostaQueChegaDepoisDeSairDaSecaoNaoMexeEmNada) {
-    NoComPrimeiraLenta lento(lista({entrada(kOutro, kProprio, "100000000", "1")}), "[]");
-    network::SetNodeURL(lento.no.URL());
-    abrir();
-    ASSERT_TRUE(apoio::EsperarAte([&] { return lento.no.Recebidas().size() == 1; }));
-    QPointer<QWidget> primeira = janela.centralWidget();
-
-    abrir();  // built again, as a theme switch does; its own load finds nothing
-    ASSERT_TRUE(apoio::EsperarAte([&] { return mostraVazio(); }));
-    ASSERT_TRUE(apoio::EsperarAte([&] { return primeira.isNull(); }));
-
-    lento.liberar();
+    lento.liberar();  // the older one comes back last and is dropped
     telas_apoio::EsperarSegundoPlano();
     apoio::EsperarAte([] { return false; }, 100ms);  // let any stray hand-over run
-    EXPECT_TRUE(mostraVazio());
+    EXPECT_EQ(linhas(), 1);
+    EXPECT_EQ(vista()->model()->index(0, 0).data(ModeloHistorico::PapelTextoValor).toString(), "↗️ 3.0000 VBX");
+}
+
+// The section built again (as a theme switch does) ends the old one's load at the node: its
+// connection is closed at once, not when the client's time limit runs out.
+TEST_F(HistoricoTeste, SecaoSubstituidaCancelaSuaCarga) {
+    teste::NoFalso no;
+    no.Gotejar("GET", "/historico/*");
+    network::SetNodeURL(no.URL());
+    abrir();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return no.Recebidas().size() == 1; }));
+    EXPECT_EQ(no.FechadasPeloCliente(), 0);
+
+    abrir();
+    EXPECT_TRUE(apoio::EsperarAte([&] { return no.FechadasPeloCliente() == 1; }, 1s));
     EXPECT_EQ(linhas(), 0);
     EXPECT_EQ(telas_apoio::FecharDialogo(ui::kDialogoErro), "<nenhum>");
 }

@@ -22,7 +22,7 @@
 #include "telas_apoio.h"
 #include "ui/aplicacao.h"
 #include "ui/components.h"
-#include "ui/dashboard.h"
+#include "ui/telas/dashboard.h"
 #include "ui/telas.h"
 #include "ui/telas/acesso.h"
 #include "ui/theme.h"

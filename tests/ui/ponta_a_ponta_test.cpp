@@ -24,7 +24,7 @@
 #include "telas_apoio.h"
 #include "ui/aplicacao.h"
 #include "ui/components.h"
-#include "ui/dashboard.h"
+#include "ui/telas/dashboard.h"
 #include "ui/theme.h"
 #include "wallet/chaves.h"
 

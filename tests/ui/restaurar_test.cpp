@@ -18,7 +18,7 @@
 #include "qt_apoio.h"
 #include "telas_apoio.h"
 #include "ui/components.h"
-#include "ui/dashboard.h"
+#include "ui/telas/dashboard.h"
 #include "ui/telas.h"
 #include "ui/theme.h"
 #include "wallet/chaves.h"

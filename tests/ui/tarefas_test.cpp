@@ -3,7 +3,10 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,8 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <stop_token>
+#include <vector>
 
 #include "qt_apoio.h"
 #include "ui/components.h"
@@ -42,35 +47,37 @@ private:
 
 TEST(Tarefas, ResultIsHandedToTheUiThread) {
     QLabel contexto;
+    auto* tarefa = new ui::Tarefa(&contexto);
     QThread* trabalhou = nullptr;
     QThread* entregou = nullptr;
-    ui::EmSegundoPlano(
-        &contexto, [] { return QThread::currentThread(); },
-        [&](QThread* t) {
-            trabalhou = t;
-            entregou = QThread::currentThread();
-        });
+    tarefa->iniciar([] { return QThread::currentThread(); },
+                    [&](QThread* t) {
+                        trabalhou = t;
+                        entregou = QThread::currentThread();
+                    });
     ASSERT_TRUE(apoio::EsperarAte([&] { return entregou != nullptr; }));
     EXPECT_NE(trabalhou, QCoreApplication::instance()->thread());
     EXPECT_EQ(entregou, QCoreApplication::instance()->thread());
+    EXPECT_FALSE(tarefa->emAndamento());
 }
 
-// The screen is replaced while its request is still running: the late result must be dropped
-// without touching the deleted label (the sanitizer build turns a touch into a failure).
-TEST(Tarefas, LateResultForAReplacedScreenIsDropped) {
+// The screen is replaced while its request is still running: the request is told to stop at
+// once, and its late result is dropped without touching the deleted label.
+TEST(Tarefas, ReplacedScreenCancelsItsWorkAndDropsTheResult) {
     QMainWindow janela;
     auto* saldo = new QLabel(QStringLiteral("Carregando..."));
     ui::TrocarTela(&janela, saldo);
     janela.show();
 
     auto portao = std::make_shared<Portao>();
-    std::atomic<bool> terminou = false;
+    std::atomic<bool> viuParar = false;
     bool entregue = false;
-    ui::EmSegundoPlano(
-        saldo,
-        [portao, &terminou] {
+    auto* tarefa = new ui::Tarefa(saldo);
+    tarefa->iniciar(
+        [portao, &viuParar](std::stop_token parar) {
+            std::stop_callback aoParar(parar, [portao] { portao->abrir(); });
             portao->esperar();
-            terminou = true;
+            viuParar = parar.stop_requested();
             return std::make_unique<QString>(QStringLiteral("12.0000 VBX"));
         },
         [saldo, &entregue](std::unique_ptr<QString> texto) {
@@ -82,12 +89,127 @@ TEST(Tarefas, LateResultForAReplacedScreenIsDropped) {
     ui::TrocarTela(&janela, new QLabel(QStringLiteral("Outra tela")));
     ASSERT_TRUE(apoio::EsperarAte([&] { return guarda.isNull(); }));
 
-    portao->abrir();
+    // Nothing else opens the gate: the work ends only because it was told to stop.
     ASSERT_TRUE(ui::PoolSegundoPlano().waitForDone(10000));
-    EXPECT_TRUE(terminou);
+    EXPECT_TRUE(viuParar);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_FALSE(entregue);
+}
+
+// A newer run replaces the one in flight: the older is told to stop and its result never
+// arrives, even when it finishes last; the button is busy until the newer one ends.
+TEST(Tarefas, NewerRunCancelsTheOneBeforeIt) {
+    QWidget contexto;
+    auto* botao = new QPushButton(QStringLiteral("🔄  Atualizar"), &contexto);
+    auto* tarefa = new ui::Tarefa(&contexto);
+    auto primeiro = std::make_shared<Portao>();
+    auto segundo = std::make_shared<Portao>();
+    std::atomic<bool> primeiroViuParar = false;
+    std::vector<int> entregues;
+
+    tarefa->iniciar(
+        [primeiro, &primeiroViuParar](std::stop_token parar) {
+            primeiro->esperar();
+            primeiroViuParar = parar.stop_requested();
+            return 1;
+        },
+        [&](int n) { entregues.push_back(n); }, ui::Ocupado::Botao(botao, QStringLiteral("⏳  Atualizando...")));
+    EXPECT_FALSE(botao->isEnabled());
+    tarefa->iniciar(
+        [segundo] {
+            segundo->esperar();
+            return 2;
+        },
+        [&](int n) { entregues.push_back(n); }, ui::Ocupado::Botao(botao, QStringLiteral("⏳  Atualizando...")));
+    // Still busy for the second run, though the first one's busy state was undone.
+    EXPECT_FALSE(botao->isEnabled());
+    EXPECT_EQ(botao->text(), QStringLiteral("⏳  Atualizando..."));
+
+    segundo->abrir();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return !entregues.empty(); }));
+    EXPECT_TRUE(botao->isEnabled());
+    EXPECT_EQ(botao->text(), QStringLiteral("🔄  Atualizar"));
+
+    primeiro->abrir();  // the older one ends last
+    ASSERT_TRUE(ui::PoolSegundoPlano().waitForDone(10000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(primeiroViuParar);
+    EXPECT_EQ(entregues, std::vector<int>{2});
+}
+
+// The busy state is undone on every path: delivery, a throwing work, an explicit cancel; and
+// the keyboard focus taken by disabling comes back.
+TEST(Tarefas, BusyStateIsUndoneOnEveryPath) {
+    QMainWindow janela;
+    auto* tela = new QWidget;
+    auto* botao = new QPushButton(QStringLiteral("Desbloquear"), tela);
+    auto* entrada = new QLineEdit(tela);
+    auto* caixa = new QVBoxLayout(tela);
+    caixa->addWidget(entrada);
+    caixa->addWidget(botao);
+    ui::TrocarTela(&janela, tela);
+    janela.show();
+    janela.activateWindow();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return QApplication::activeWindow() == &janela; }));
+
+    const struct {
+        const char* nome;
+        std::function<void(ui::Tarefa&, ui::Ocupado, std::shared_ptr<Portao>)> disparar;
+        bool relatado;
+    } casos[] = {
+        {"entrega",
+         [](ui::Tarefa& t, ui::Ocupado o, std::shared_ptr<Portao> p) {
+             t.iniciar([p] { p->esperar(); }, [] {}, std::move(o));
+         },
+         false},
+        {"trabalho que lança",
+         [](ui::Tarefa& t, ui::Ocupado o, std::shared_ptr<Portao> p) {
+             t.iniciar([p]() -> int { p->esperar(); throw std::runtime_error("falhou no trabalho"); }, [](int) {},
+                       std::move(o));
+         },
+         true},
+        {"cancelada",
+         [](ui::Tarefa& t, ui::Ocupado o, std::shared_ptr<Portao> p) {
+             t.iniciar([p] { p->esperar(); }, [] {}, std::move(o));
+             t.cancelar();
+         },
+         false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        entrada->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(apoio::EsperarAte([&] { return entrada->hasFocus(); }));
+        auto portao = std::make_shared<Portao>();
+        auto* tarefa = new ui::Tarefa(tela);
+        c.disparar(*tarefa, ui::Ocupado::Botao(botao, QStringLiteral("Desbloqueando..."), {tela}), portao);
+        if (tarefa->emAndamento()) {
+            EXPECT_FALSE(tela->isEnabled());
+            EXPECT_EQ(botao->text(), QStringLiteral("Desbloqueando..."));
+        }
+        portao->abrir();
+        ASSERT_TRUE(apoio::EsperarAte([&] { return !tarefa->emAndamento(); }));
+        ASSERT_TRUE(ui::PoolSegundoPlano().waitForDone(10000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(tela->isEnabled());
+        EXPECT_EQ(botao->text(), QStringLiteral("Desbloquear"));
+        if (c.relatado) {
+            ASSERT_TRUE(apoio::EsperarAte([] { return apoio::DialogoAberto(ui::kDialogoErro) != nullptr; }));
+            ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoErro, QMessageBox::Ok));
+        }
+        EXPECT_TRUE(apoio::EsperarAte([&] { return entrada->hasFocus(); }));
+        delete tarefa;
+    }
+}
+
+// A run of its own outlives nothing: its task goes away once the result is in.
+TEST(Tarefas, RunOfItsOwnDeletesItsTask) {
+    QWidget contexto;
+    bool entregue = false;
+    ui::Tarefa::Avulsa(&contexto, [] { return 7; }, [&](int n) { entregue = n == 7; });
+    EXPECT_EQ(contexto.findChildren<ui::Tarefa*>().size(), 1);
+    ASSERT_TRUE(apoio::EsperarAte([&] { return entregue && contexto.findChildren<ui::Tarefa*>().isEmpty(); }));
 }
 
 // Node requests mostly wait: many of them must be able to wait at the same time even on a
@@ -128,13 +250,13 @@ TEST(Barreira, ExcecaoNumBotaoNumaTarefaOuNumaEntregaViraDialogoDeErro) {
          }},
         {"tarefa",
          [](QWidget* contexto, bool& entregue) {
-             ui::EmSegundoPlano(
+             ui::Tarefa::Avulsa(
                  contexto, []() -> int { throw std::runtime_error("falhou na tarefa"); },
                  [&entregue](int) { entregue = true; });
          }},
         {"entrega",
          [](QWidget* contexto, bool&) {
-             ui::EmSegundoPlano(
+             ui::Tarefa::Avulsa(
                  contexto, [] { return 1; }, [](int) { throw std::logic_error("falhou na entrega"); });
          }},
         // The box answered is the active window then; the report must not go down with it.

@@ -6,7 +6,7 @@
 #include "network/api_cliente.h"
 #include "no_falso.h"
 #include "ui/aplicacao.h"
-#include "ui/dashboard.h"
+#include "ui/telas/dashboard.h"
 #include "wallet/chaves.h"
 
 namespace telas_apoio {

@@ -19,8 +19,8 @@
 #include "no_simulado.h"
 #include "qt_apoio.h"
 #include "telas_apoio.h"
-#include "ui/dashboard.h"
-#include "ui/validador.h"
+#include "ui/telas/dashboard.h"
+#include "ui/telas/aba_validador.h"
 #include "wallet/chaves.h"
 
 namespace {
@@ -261,31 +261,27 @@ TEST_F(PainelTeste, ListaLongaNaoCresceOPainel) {
     EXPECT_LT(painel()->sizeHint().height(), 2000);
 }
 
-TEST_F(PainelTeste, RespostaQueChegaDepoisDeSairDoPainelEDescartada) {
-    std::mutex m;
-    std::condition_variable cv;
-    bool liberar = false;
+// Leaving the panel ends its refresh at the node: the connection is closed at once, and
+// the queries left are not asked.
+TEST_F(PainelTeste, SairDoPainelCancelaAAtualizacao) {
     teste::NoFalso no;
     roteirizar(no, kEstatisticas, kLider, kValidadores);
-    no.ResponderCom("GET", "/pos/validadores", [&](const teste::RequisicaoRecebida&) {
-        std::unique_lock trava(m);
-        cv.wait(trava, [&] { return liberar; });
-        teste::RespostaFalsa r;
-        r.corpo = kValidadores;
-        return r;
-    });
+    no.Gotejar("GET", "/pos/lider");
     network::SetNodeURL(no.URL());
     abrir();
-    ASSERT_TRUE(apoio::EsperarAte([&] { return no.Recebidas().size() >= 3; }));
+    const auto pediu = [&no](const char* caminho) {
+        for (const auto& r : no.Recebidas()) {
+            if (r.caminho == caminho) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(apoio::EsperarAte([&] { return pediu("/pos/lider"); }));
     QPointer<QWidget> antigo = painel();
     apoio::Achar<QPushButton>(janela.centralWidget(), QStringLiteral("botaoSecao_dashboard"))->click();
+    EXPECT_TRUE(apoio::EsperarAte([&] { return no.FechadasPeloCliente() == 1; }, 1s));
     ASSERT_TRUE(apoio::EsperarAte([&] { return antigo.isNull(); }));
-    {
-        std::lock_guard trava(m);
-        liberar = true;
-    }
-    cv.notify_all();
     telas_apoio::EsperarSegundoPlano();
+    EXPECT_FALSE(pediu("/pos/validadores"));
     EXPECT_NE(apoio::Achar(janela.centralWidget(), QStringLiteral("abaInicio")), nullptr);
 }
 

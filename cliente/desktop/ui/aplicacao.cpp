@@ -13,7 +13,9 @@
 #include <string>
 
 #include "network/api_cliente.h"
+#include "ui/components.h"
 #include "ui/preferencias.h"
+#include "ui/tarefas.h"
 #include "ui/telas.h"
 #include "ui/theme.h"
 
@@ -32,6 +34,15 @@ void PrepararAplicacao(QApplication& app) {
     fonte.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Color Emoji")});
     fonte.setPixelSize(13);
     QApplication::setFont(fonte);
+
+    // What a barrier caught is shown over the window the user is looking at.
+    DefinirRelatorExcecoes([](const QString& mensagem) {
+        QWidget* janela = QApplication::activeWindow();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (janela == nullptr && qobject_cast<QMainWindow*>(w) != nullptr) janela = w;
+        }
+        MostrarErro(janela, mensagem);
+    });
 
     // What is still asking a node when the window closes is abandoned, so that the pool and
     // the status poll, which the process waits for on its way out, end at once.

@@ -1,17 +1,17 @@
 #include "ui/tarefas.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QThread>
+#include <QVariant>
 
-#include "ui/components.h"
+#include <algorithm>
 
 namespace ui {
 namespace {
 
-class Tarefa final : public QRunnable {
+class Execucao final : public QRunnable {
 public:
-    explicit Tarefa(std::move_only_function<void()> f) : f_(std::move(f)) { setAutoDelete(true); }
+    explicit Execucao(std::move_only_function<void()> f) : f_(std::move(f)) { setAutoDelete(true); }
     void run() override { ComBarreira(f_); }
 
 private:
@@ -31,18 +31,21 @@ QObject& carteiro() {
     return *objeto;
 }
 
+std::function<void(const QString&)>& relator() {
+    static std::function<void(const QString&)> f;
+    return f;
+}
+
 }  // namespace
+
+void DefinirRelatorExcecoes(std::function<void(const QString& mensagem)> f) { relator() = std::move(f); }
 
 void RelatarExcecao(const char* oQue) noexcept {
     try {
         QString mensagem = QStringLiteral("Ocorreu um erro inesperado; a operação foi cancelada.");
         if (oQue != nullptr && *oQue != '\0') mensagem += QStringLiteral("\n\n") + QString::fromUtf8(oQue).left(500);
         auto mostrar = [mensagem] {
-            QWidget* janela = QApplication::activeWindow();
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (janela == nullptr && qobject_cast<QMainWindow*>(w) != nullptr) janela = w;
-            }
-            MostrarErro(janela, mensagem);
+            if (relator()) relator()(mensagem);
         };
         if (QThread::currentThread() == carteiro().thread()) {
             mostrar();
@@ -73,7 +76,7 @@ QThreadPool& PoolSegundoPlano() {
 
 void EmSegundoPlano(std::move_only_function<void()> trabalho) {
     (void)carteiro();  // created here on the UI thread before any task can need it
-    PoolSegundoPlano().start(new Tarefa(std::move(trabalho)));
+    PoolSegundoPlano().start(new Execucao(std::move(trabalho)));
 }
 
 void NaInterface(QPointer<QObject> contexto, std::move_only_function<void()> acao) {
@@ -84,6 +87,136 @@ void NaInterface(QPointer<QObject> contexto, std::move_only_function<void()> aca
             if (!contexto.isNull()) ComBarreira(*entrega);
         },
         Qt::QueuedConnection);
+}
+
+void AoPressionar(QPushButton* botao, std::function<void()> acao) {
+    QObject::connect(botao, &QPushButton::clicked, botao, [acao = std::move(acao)] { ComBarreira(acao); });
+}
+
+// --- Ocupado ---------------------------------------------------------------------------------
+
+namespace {
+constexpr char kContagemOcupado[] = "_vobrixOcupado";
+constexpr char kContagemLegenda[] = "_vobrixOcupadoLegenda";
+constexpr char kLegendaOriginal[] = "_vobrixLegendaOriginal";
+constexpr char kContagemCursor[] = "_vobrixOcupadoCursor";
+
+// Busy states are counted on the widget, so that two over one widget (a run replaced by the
+// next) give it back only when the last one ends. Returns the count after the change.
+int contar(QWidget* w, const char* nome, int passo) {
+    const int n = std::max(0, w->property(nome).toInt() + passo);
+    w->setProperty(nome, n > 0 ? QVariant(n) : QVariant());
+    return n;
+}
+}  // namespace
+
+Ocupado Ocupado::Botao(QPushButton* botao, const QString& legenda, std::vector<QWidget*> desabilitar) {
+    Ocupado o;
+    if (desabilitar.empty()) desabilitar.push_back(botao);
+    QWidget* foco = QApplication::focusWidget();
+    for (QWidget* alvo : desabilitar) {
+        if (foco != nullptr && (foco == alvo || alvo->isAncestorOf(foco))) o.foco_ = foco;
+    }
+    o.botao_ = botao;
+    if (!legenda.isEmpty()) {
+        // The caption before any busy state, even when another one is still on the button.
+        if (contar(botao, kContagemLegenda, +1) == 1) botao->setProperty(kLegendaOriginal, botao->text());
+        o.trocouLegenda_ = true;
+        botao->setText(legenda);
+    }
+    for (QWidget* alvo : desabilitar) {
+        contar(alvo, kContagemOcupado, +1);
+        o.desabilitados_.emplace_back(alvo);
+        alvo->setEnabled(false);
+    }
+    return o;
+}
+
+Ocupado Ocupado::Cursor(QWidget* widget) {
+    Ocupado o;
+    o.cursor_ = widget;
+    contar(widget, kContagemCursor, +1);
+    widget->setCursor(Qt::BusyCursor);
+    return o;
+}
+
+Ocupado::Ocupado(Ocupado&& outro) noexcept
+    : botao_(std::move(outro.botao_)),
+      trocouLegenda_(std::exchange(outro.trocouLegenda_, false)),
+      desabilitados_(std::exchange(outro.desabilitados_, {})),
+      cursor_(std::move(outro.cursor_)),
+      foco_(std::move(outro.foco_)) {
+    outro.botao_.clear();
+    outro.cursor_.clear();
+    outro.foco_.clear();
+}
+
+Ocupado& Ocupado::operator=(Ocupado&& outro) noexcept {
+    if (this != &outro) {
+        desfazer();
+        botao_ = std::exchange(outro.botao_, nullptr);
+        trocouLegenda_ = std::exchange(outro.trocouLegenda_, false);
+        desabilitados_ = std::exchange(outro.desabilitados_, {});
+        cursor_ = std::exchange(outro.cursor_, nullptr);
+        foco_ = std::exchange(outro.foco_, nullptr);
+    }
+    return *this;
+}
+
+Ocupado::~Ocupado() { desfazer(); }
+
+void Ocupado::esquecerFoco() { foco_.clear(); }
+
+void Ocupado::desfazer() noexcept {
+    if (trocouLegenda_ && botao_ != nullptr) {
+        if (contar(botao_, kContagemLegenda, -1) == 0) {
+            botao_->setText(botao_->property(kLegendaOriginal).toString());
+            botao_->setProperty(kLegendaOriginal, QVariant());
+        }
+    }
+    trocouLegenda_ = false;
+    for (const QPointer<QWidget>& w : desabilitados_) {
+        if (w != nullptr && contar(w, kContagemOcupado, -1) == 0) w->setEnabled(true);
+    }
+    if (cursor_ != nullptr && contar(cursor_, kContagemCursor, -1) == 0) cursor_->unsetCursor();
+    // Disabling moved the focus on; a keyboard user gets it back where it was.
+    if (QWidget* foco = foco_.data(); foco != nullptr && foco->isEnabled() && foco->isVisible()) {
+        foco->setFocus(Qt::OtherFocusReason);
+    }
+    botao_.clear();
+    desabilitados_.clear();
+    cursor_.clear();
+    foco_.clear();
+}
+
+// --- Tarefa ----------------------------------------------------------------------------------
+
+Tarefa::Tarefa(QObject* contexto) : QObject(contexto) {}
+
+Tarefa::~Tarefa() {
+    // The screen is going away: nothing of it is to be focused any more.
+    if (ocupado_) ocupado_->esquecerFoco();
+    cancelar();
+}
+
+void Tarefa::cancelar() {
+    fonte_.request_stop();
+    ++geracao_;
+    emAndamento_ = false;
+    ocupado_.reset();
+}
+
+void CancelarTarefas(const QObject* raiz) {
+    if (raiz == nullptr) return;
+    for (Tarefa* t : raiz->findChildren<Tarefa*>()) t->cancelar();
+}
+
+bool Tarefa::concluir(std::uint64_t geracao) {
+    if (geracao != geracao_) return false;
+    emAndamento_ = false;
+    ocupado_.reset();
+    if (avulsa_) deleteLater();
+    return true;
 }
 
 }  // namespace ui

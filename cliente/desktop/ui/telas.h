@@ -15,8 +15,9 @@ namespace ui {
 // Decided afresh on every call.
 void ExibirTelaInicial(QMainWindow* janela);
 
-// A saved wallet is chosen and unlocked with its password.
-void ExibirTelaLogin(QMainWindow* janela);
+// A saved wallet is chosen and unlocked with its password. `selecionada` (a name as the list
+// shows it) is chosen at first when listed; else the first wallet is.
+void ExibirTelaLogin(QMainWindow* janela, const QString& selecionada = {});
 
 // A fresh 12-word mnemonic to write down. If no mnemonic can be made (the system's random
 // source failed), an error dialog says why and the window keeps what it showed.

@@ -4,13 +4,8 @@
 // UI thread only. Included through ui/components.h.
 
 #include <QColor>
-#include <QMainWindow>
 #include <QString>
 #include <QWidget>
-
-#include <functional>
-
-#include "ui/componentes/vinculo.h"
 
 namespace ui {
 
@@ -29,10 +24,5 @@ namespace ui {
 
 // Longer than 16 characters: the first 8, "..." and the last 8; otherwise unchanged.
 [[nodiscard]] QString EncurtarEndereco(const QString& endereco);
-
-// The balance card of the home section. The two balance texts follow their bindings.
-[[nodiscard]] QWidget* CriarCryptoCard(const QString& endereco, VinculoTexto* saldo, VinculoTexto* saldoTovrel,
-                                       QMainWindow* janela, std::function<void()> enviar,
-                                       std::function<void()> receber);
 
 }  // namespace ui

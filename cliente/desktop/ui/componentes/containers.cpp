@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/tarefas.h"
 #include "ui/theme.h"
 
 namespace ui {
@@ -218,7 +219,11 @@ private:
 
 // --- The window -----------------------------------------------------------------------------
 
-void TrocarTela(QMainWindow* janela, QWidget* tela) { janela->setCentralWidget(tela); }
+void TrocarTela(QMainWindow* janela, QWidget* tela) {
+    // The old screen is deleted only later; what it asked for must not arrive in between.
+    CancelarTarefas(janela->centralWidget());
+    janela->setCentralWidget(tela);
+}
 
 bool EhDispositivoMovel() { return movelGlobal; }
 

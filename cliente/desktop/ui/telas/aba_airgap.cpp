@@ -14,7 +14,7 @@
 #include "ui/components.h"
 #include "ui/qrcode.h"
 #include "ui/secoes.h"
-#include "ui/telas/acesso.h"
+#include "ui/tarefas.h"
 #include "wallet/offline.h"
 
 namespace ui {
@@ -62,99 +62,103 @@ private:
     QWidget* atual_ = nullptr;
 };
 
-}  // namespace
+// The section's state and handlers; a child of the section, gone with it.
+class FormularioOffline final : public QObject {
+public:
+    // Made before the section that will own it (setParent), since it makes the section's widgets.
+    explicit FormularioOffline(SessaoPtr sessao) : sessao_(std::move(sessao)) {
+        taxa_->setText(QStringLiteral("10000"));
+        // Read-only rather than disabled: nobody types into it, yet it stays legible, selectable
+        // and reachable by a screen reader.
+        saida_->setReadOnly(true);
+        saida_->setWordWrapMode(QTextOption::WrapAnywhere);
+        AoPressionar(salvar_, [this] { salvarArquivo(); });
+    }
 
-QWidget* CriarAbaAirGapped(const SessaoPtr& sessao) {
-    QMainWindow* janela = sessao->janela;
+    QLineEdit* destino_ = Entrada(QStringLiteral("entradaDestinoOffline"),
+                                  QStringLiteral("Endereço de destino (Chave Pública Hex de 66 caracteres)"));
+    QLineEdit* quantia_ = Entrada(QStringLiteral("entradaQuantiaOffline"), QStringLiteral("Quantia em MOEDA (ex: 10.5)"));
+    QLineEdit* taxa_ = Entrada(QStringLiteral("entradaTaxaOffline"), QStringLiteral("Taxa em subunidades (padrão: 100)"));
+    QLineEdit* nonce_ = Entrada(QStringLiteral("entradaNonceOffline"),
+                                QStringLiteral("Nonce da sua conta (ex: 0 se for a 1ª transação)"));
+    QPlainTextEdit* saida_ = EntradaMultilinha(QStringLiteral("saidaPayloadAssinado"),
+                                               QStringLiteral("O JSON da transação assinada aparecerá aqui..."), 10);
+    AreaQR* areaQR_ = new AreaQR(Rotulo(QStringLiteral("O QR Code da transação assinada aparecerá aqui após a assinatura."),
+                                        {.alinhamento = Qt::AlignHCenter, .quebra = true}));
+    QPushButton* assinar_ = Botao(QStringLiteral("🔐 Assinar Transação Offline Agora"),
+                                  QStringLiteral("botaoAssinarOffline"), [this] { assinar(); }, Importancia::Alta);
+    QPushButton* copiar_ =
+        Botao(QStringLiteral("📋 Copiar Payload Assinado"), QStringLiteral("botaoCopiarPayload"), [this] { copiar(); });
+    QPushButton* salvar_ = Botao(QStringLiteral("💾 Salvar Arquivo (.signedtx)"), QStringLiteral("botaoSalvarSignedtx"), {});
 
-    QLineEdit* destino =
-        Entrada(QStringLiteral("entradaDestinoOffline"), QStringLiteral("Endereço de destino (Chave Pública Hex de 66 caracteres)"));
-    QLineEdit* quantia = Entrada(QStringLiteral("entradaQuantiaOffline"), QStringLiteral("Quantia em MOEDA (ex: 10.5)"));
-    QLineEdit* taxa = Entrada(QStringLiteral("entradaTaxaOffline"), QStringLiteral("Taxa em subunidades (padrão: 100)"));
-    taxa->setText(QStringLiteral("10000"));
-    QLineEdit* nonce = Entrada(QStringLiteral("entradaNonceOffline"),
-                               QStringLiteral("Nonce da sua conta (ex: 0 se for a 1ª transação)"));
+private:
+    void assinar() {
+        QMainWindow* janela = sessao_->janela;
+        auto tx = wallet::AssinarTransacaoOffline(sessao_->chave, sessao_->endereco.toStdString(),
+                                                  {.destino = destino_->text().toStdString(),
+                                                   .quantia = quantia_->text().toStdString(),
+                                                   .taxa = taxa_->text().toStdString(),
+                                                   .nonce = nonce_->text().toStdString()},
+                                                  agoraEmSegundos());
+        if (!tx) {
+            MostrarErro(janela, mensagemRecusa(tx.error()));
+            return;
+        }
+        auto texto = wallet::SerializarTransacaoOffline(*tx);
+        if (!texto) {
+            MostrarErro(janela, QStringLiteral("Erro ao serializar JSON: %1")
+                                    .arg(QString::fromStdString(texto.error().mensagem())));
+            return;
+        }
+        const QString exportacao = QString::fromStdString(*texto);
+        saida_->setPlainText(exportacao);
+        mostrarQR(exportacao, tx->nonce);
 
-    // Read-only rather than disabled: nobody types into it, yet it stays legible, selectable
-    // and reachable by a screen reader.
-    QPlainTextEdit* saida = EntradaMultilinha(QStringLiteral("saidaPayloadAssinado"),
-                                              QStringLiteral("O JSON da transação assinada aparecerá aqui..."), 10);
-    saida->setReadOnly(true);
-    saida->setWordWrapMode(QTextOption::WrapAnywhere);
+        MostrarInformacao(
+            janela, QStringLiteral("Transação Assinada com Sucesso!"),
+            QStringLiteral("Sua transação (Nonce #%1) foi assinada offline de forma determinística e segura!\n\n"
+                           "Hash da TX: %2...\n\n"
+                           "Você pode ler o QR Code com a câmera do smartphone ou copiar o payload para "
+                           "transmitir.")
+                .arg(tx->nonce)
+                .arg(QString::fromStdString(tx->txHash.substr(0, 16))));
+    }
 
-    QLabel* aguardandoQR = Rotulo(QStringLiteral("O QR Code da transação assinada aparecerá aqui após a assinatura."),
-                                  {.alinhamento = Qt::AlignHCenter, .quebra = true});
-    auto* areaQR = new AreaQR(aguardandoQR);
+    void mostrarQR(const QString& exportacao, std::uint64_t nonce) {
+        if (auto qr = GerarQRCodeResource(exportacao, 240)) {
+            auto* imagem = new Imagem(std::move(qr->imagem), QSize(220, 220));
+            imagem->setObjectName(QStringLiteral("imagemQRCodeTransacao"));
+            imagem->setAccessibleName(QStringLiteral("QR Code da transação assinada"));
+            imagem->setAccessibleDescription(QStringLiteral("O JSON da transação assinada, nonce %1").arg(nonce));
+            areaQR_->trocar(imagem);
+        } else {
+            QLabel* erro = Rotulo(QStringLiteral("Erro ao gerar QR Code"), {.alinhamento = Qt::AlignHCenter});
+            erro->setObjectName(QStringLiteral("rotuloErroQRCode"));
+            areaQR_->trocar(erro);
+        }
+    }
 
-    QPushButton* assinar = Botao(
-        QStringLiteral("🔐 Assinar Transação Offline Agora"), QStringLiteral("botaoAssinarOffline"),
-        [sessao, janela, destino, quantia, taxa, nonce, saida, areaQR] {
-            const std::string d = destino->text().toStdString();
-            const std::string q = quantia->text().toStdString();
-            const std::string t = taxa->text().toStdString();
-            const std::string n = nonce->text().toStdString();
-            auto tx = wallet::AssinarTransacaoOffline(sessao->chave, sessao->endereco.toStdString(),
-                                                      {.destino = d, .quantia = q, .taxa = t, .nonce = n},
-                                                      agoraEmSegundos());
-            if (!tx) {
-                MostrarErro(janela, mensagemRecusa(tx.error()));
-                return;
-            }
-            auto texto = wallet::SerializarTransacaoOffline(*tx);
-            if (!texto) {
-                MostrarErro(janela, QStringLiteral("Erro ao serializar JSON: %1")
-                                        .arg(QString::fromStdString(texto.error().mensagem())));
-                return;
-            }
-            const QString exportacao = QString::fromStdString(*texto);
-            saida->setPlainText(exportacao);
-
-            if (auto qr = GerarQRCodeResource(exportacao, 240)) {
-                auto* imagem = new Imagem(std::move(qr->imagem), QSize(220, 220));
-                imagem->setObjectName(QStringLiteral("imagemQRCodeTransacao"));
-                imagem->setAccessibleName(QStringLiteral("QR Code da transação assinada"));
-                imagem->setAccessibleDescription(QStringLiteral("O JSON da transação assinada, nonce %1").arg(tx->nonce));
-                areaQR->trocar(imagem);
-            } else {
-                QLabel* erro = Rotulo(QStringLiteral("Erro ao gerar QR Code"), {.alinhamento = Qt::AlignHCenter});
-                erro->setObjectName(QStringLiteral("rotuloErroQRCode"));
-                areaQR->trocar(erro);
-            }
-
-            MostrarInformacao(
-                janela, QStringLiteral("Transação Assinada com Sucesso!"),
-                QStringLiteral("Sua transação (Nonce #%1) foi assinada offline de forma determinística e segura!\n\n"
-                               "Hash da TX: %2...\n\n"
-                               "Você pode ler o QR Code com a câmera do smartphone ou copiar o payload para "
-                               "transmitir.")
-                    .arg(tx->nonce)
-                    .arg(QString::fromStdString(tx->txHash.substr(0, 16))));
-        },
-        Importancia::Alta);
-
-    QPushButton* copiar =
-        Botao(QStringLiteral("📋 Copiar Payload Assinado"), QStringLiteral("botaoCopiarPayload"), [janela, saida] {
-            if (saida->toPlainText().isEmpty()) {
-                MostrarInformacao(janela, QStringLiteral("Aviso"), kNadaAssinado);
-                return;
-            }
-            QGuiApplication::clipboard()->setText(saida->toPlainText());
-            MostrarInformacao(janela, QStringLiteral("Copiado!"),
-                              QStringLiteral("Transação assinada copiada para a área de transferência."));
-        });
-
-    QPushButton* salvar = Botao(QStringLiteral("💾 Salvar Arquivo (.signedtx)"), QStringLiteral("botaoSalvarSignedtx"), {});
-    acesso::AoPressionar(salvar, [janela, saida, salvar, endereco = sessao->endereco.toStdString()] {
-        if (saida->toPlainText().isEmpty()) {
+    void copiar() {
+        QMainWindow* janela = sessao_->janela;
+        if (saida_->toPlainText().isEmpty()) {
             MostrarInformacao(janela, QStringLiteral("Aviso"), kNadaAssinado);
             return;
         }
-        // A file write may wait on the disk: off the UI thread, the button busy meanwhile.
-        acesso::Trabalhar(
-            salvar, QStringLiteral("⏳  Salvando..."),
-            [endereco, texto = saida->toPlainText().toStdString(), agora = agoraEmSegundos()] {
-                return wallet::SalvarTransacaoOffline(endereco, texto, agora);
-            },
+        QGuiApplication::clipboard()->setText(saida_->toPlainText());
+        MostrarInformacao(janela, QStringLiteral("Copiado!"),
+                          QStringLiteral("Transação assinada copiada para a área de transferência."));
+    }
+
+    // A file write may wait on the disk: off the UI thread, the button busy meanwhile.
+    void salvarArquivo() {
+        QMainWindow* janela = sessao_->janela;
+        if (saida_->toPlainText().isEmpty()) {
+            MostrarInformacao(janela, QStringLiteral("Aviso"), kNadaAssinado);
+            return;
+        }
+        gravacao_->iniciar(
+            [endereco = sessao_->endereco.toStdString(), texto = saida_->toPlainText().toStdString(),
+             agora = agoraEmSegundos()] { return wallet::SalvarTransacaoOffline(endereco, texto, agora); },
             [janela](vobrix::Resultado<std::string> caminho) {
                 if (!caminho) {
                     MostrarErro(janela, QStringLiteral("Falha ao salvar arquivo: %1")
@@ -164,28 +168,38 @@ QWidget* CriarAbaAirGapped(const SessaoPtr& sessao) {
                 MostrarInformacao(janela, QStringLiteral("Arquivo Salvo!"),
                                   QStringLiteral("Arquivo gravado com sucesso em:\n%1")
                                       .arg(QString::fromStdString(*caminho)));
-            });
-    });
+            },
+            Ocupado::Botao(salvar_, QStringLiteral("⏳  Salvando...")));
+    }
+
+    SessaoPtr sessao_;
+    Tarefa* gravacao_ = new Tarefa(this);
+};
+
+}  // namespace
+
+QWidget* CriarAbaAirGapped(const SessaoPtr& sessao) {
+    auto* f = new FormularioOffline(sessao);
 
     QWidget* entradas = ComMargem(Vertical({
-        RotuloDe(QStringLiteral("Destinatário (Chave Pública):"), destino),
-        destino,
-        RotuloDe(QStringLiteral("Quantia em MOEDA:"), quantia),
-        quantia,
-        Grade(2, {Vertical({RotuloDe(QStringLiteral("Taxa (Subunidades):"), taxa), taxa}),
-                  Vertical({RotuloDe(QStringLiteral("Nonce Sequencial:"), nonce), nonce})}),
+        RotuloDe(QStringLiteral("Destinatário (Chave Pública):"), f->destino_),
+        f->destino_,
+        RotuloDe(QStringLiteral("Quantia em MOEDA:"), f->quantia_),
+        f->quantia_,
+        Grade(2, {Vertical({RotuloDe(QStringLiteral("Taxa (Subunidades):"), f->taxa_), f->taxa_}),
+                  Vertical({RotuloDe(QStringLiteral("Nonce Sequencial:"), f->nonce_), f->nonce_})}),
         Separador(),
-        assinar,
+        f->assinar_,
     }));
 
     QWidget* resultado = ComMargem(Vertical({
         Rotulo(QStringLiteral("📦 Transação Assinada Pronta para Transmissão:"), {.negrito = true, .quebra = true}),
-        areaQR,
-        RotuloDe(QStringLiteral("Payload JSON Assinado:"), saida),
-        saida,
+        f->areaQR_,
+        RotuloDe(QStringLiteral("Payload JSON Assinado:"), f->saida_),
+        f->saida_,
         // Side by side when the window is wide; one over the other on a phone, where two
         // captions this long do not fit in one row.
-        GradeAdaptativa(2, {copiar, salvar}),
+        GradeAdaptativa(2, {f->copiar_, f->salvar_}),
     }));
 
     QWidget* secao = RolagemVertical(ComMargem(Vertical({
@@ -199,6 +213,7 @@ QWidget* CriarAbaAirGapped(const SessaoPtr& sessao) {
         resultado,
     })));
     secao->setObjectName(QStringLiteral("abaAirGapped"));
+    f->setParent(secao);
     return secao;
 }
 

@@ -2,9 +2,9 @@
 // and the lock.
 
 #include <QApplication>
-#include <QPointer>
 #include <QUrl>
 
+#include <stop_token>
 #include <string>
 
 #include "network/api_cliente.h"
@@ -75,35 +75,25 @@ std::vector<Item> blocoNo() {
     QLabel* latencia = Rotulo(QStringLiteral("Latência: não testado"), {.quebra = true});
     latencia->setObjectName(QStringLiteral("rotuloLatencia"));
 
-    const QString legenda = QStringLiteral("⚡ Testar e Salvar Conexão RPC");
-    QPushButton* testar = Botao(legenda, QStringLiteral("botaoTestarConexao"), {}, Importancia::Alta);
-    QObject::connect(testar, &QPushButton::clicked, testar, [entrada, latencia, testar, legenda] {
-        ComBarreira([&] {
-            const std::string endereco = network::SanitizarURL(entrada->text().toStdString());
-            entrada->setText(QString::fromStdString(endereco));
-            latencia->setText(QStringLiteral("Testando conexão com o nó..."));
-            testar->setEnabled(false);
-            testar->setText(QStringLiteral("⏳  Testando..."));
-            QPointer<QLabel> rotulo(latencia);
-            QPointer<QPushButton> botao(testar);
-            // The address in use and the preference are the process's, not this section's:
-            // a test that succeeds after the user moved on still saves what was asked for.
-            EmSegundoPlano(
-                QCoreApplication::instance(), [endereco] { return network::TestarConexao(endereco); },
-                [endereco, rotulo, botao, legenda](vobrix::Resultado<std::chrono::nanoseconds> resultado) {
-                    if (resultado) {
-                        network::SetNodeURL(endereco);
-                        if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-                            GravarPreferencia(QString::fromLatin1(kPreferenciaRpcUrl), QString::fromStdString(endereco));
-                        }
-                    }
-                    if (rotulo) rotulo->setText(TextoTesteConexao(resultado));
-                    if (botao) {
-                        botao->setText(legenda);
-                        botao->setEnabled(true);
-                    }
-                });
-        });
+    QPushButton* testar =
+        Botao(QStringLiteral("⚡ Testar e Salvar Conexão RPC"), QStringLiteral("botaoTestarConexao"), {}, Importancia::Alta);
+    // The node in use changes only when a test succeeds while the section is still open: a
+    // test left behind is cancelled and changes nothing.
+    auto* teste = new Tarefa(testar);
+    AoPressionar(testar, [entrada, latencia, testar, teste] {
+        const std::string endereco = network::SanitizarURL(entrada->text().toStdString());
+        entrada->setText(QString::fromStdString(endereco));
+        latencia->setText(QStringLiteral("Testando conexão com o nó..."));
+        teste->iniciar(
+            [endereco](std::stop_token parar) { return network::TestarConexao(endereco, parar); },
+            [endereco, latencia](vobrix::Resultado<std::chrono::nanoseconds> resultado) {
+                if (resultado) {
+                    network::SetNodeURL(endereco);
+                    GravarPreferencia(QString::fromLatin1(kPreferenciaRpcUrl), QString::fromStdString(endereco));
+                }
+                latencia->setText(TextoTesteConexao(resultado));
+            },
+            Ocupado::Botao(testar, QStringLiteral("⏳  Testando...")));
     });
 
     return {RotuloDe(QStringLiteral("🌐  Conexão de Rede Blockchain:"), selecao, {.negrito = true}), selecao, entrada,
@@ -114,32 +104,29 @@ std::vector<Item> blocoContato(QMainWindow* janela) {
     QLineEdit* nome = Entrada(QStringLiteral("entradaNomeContato"), QStringLiteral("Nome do Contato"));
     QLineEdit* endereco = Entrada(QStringLiteral("entradaEnderecoContato"), QStringLiteral("Endereço Hex (66 caracteres)"));
     QPushButton* salvar = Botao(QStringLiteral("Salvar no Catálogo"), QStringLiteral("botaoSalvarContato"), {});
-    QPointer<QMainWindow> guardaJanela(janela);
-    QObject::connect(salvar, &QPushButton::clicked, salvar, [nome, endereco, salvar, guardaJanela] {
-        ComBarreira([&] {
-            const QString n = nome->text().trimmed();
-            // More than the length: a contact that is no public key would poison every later send.
-            const auto e = wallet::ValidarEnderecoDestino(endereco->text().trimmed().toStdString());
-            if (n.isEmpty() || !e) {
-                MostrarErro(guardaJanela, QStringLiteral("Digite um nome e uma chave pública de 66 caracteres hex"));
-                return;
-            }
-            salvar->setEnabled(false);
-            EmSegundoPlano(
-                salvar, [n = n.toStdString(), e = *e] { return wallet::SalvarContato(n, e); },
-                [n, nome, endereco, salvar, guardaJanela](vobrix::Resultado<std::string> resultado) {
-                    salvar->setEnabled(true);
-                    if (!resultado) {
-                        MostrarErro(guardaJanela, resultado.error());
-                        return;
-                    }
-                    QString mensagem = QStringLiteral("Contato '%1' adicionado!").arg(n);
-                    if (!resultado->empty()) mensagem += QStringLiteral("\n\n") + QString::fromStdString(*resultado);
-                    MostrarInformacao(guardaJanela, QStringLiteral("Salvo"), mensagem);
-                    nome->clear();
-                    endereco->clear();
-                });
-        });
+    auto* gravacao = new Tarefa(salvar);
+    AoPressionar(salvar, [nome, endereco, salvar, gravacao, janela] {
+        const QString n = nome->text().trimmed();
+        // More than the length: a contact that is no public key would poison every later send.
+        const auto e = wallet::ValidarEnderecoDestino(endereco->text().trimmed().toStdString());
+        if (n.isEmpty() || !e) {
+            MostrarErro(janela, QStringLiteral("Digite um nome e uma chave pública de 66 caracteres hex"));
+            return;
+        }
+        gravacao->iniciar(
+            [n = n.toStdString(), e = *e] { return wallet::SalvarContato(n, e); },
+            [n, nome, endereco, janela](vobrix::Resultado<std::string> resultado) {
+                if (!resultado) {
+                    MostrarErro(janela, resultado.error());
+                    return;
+                }
+                QString mensagem = QStringLiteral("Contato '%1' adicionado!").arg(n);
+                if (!resultado->empty()) mensagem += QStringLiteral("\n\n") + QString::fromStdString(*resultado);
+                MostrarInformacao(janela, QStringLiteral("Salvo"), mensagem);
+                nome->clear();
+                endereco->clear();
+            },
+            Ocupado::Botao(salvar));
     });
     return {Rotulo(QStringLiteral("📖  Adicionar Contato"), {.negrito = true}), nome, endereco, salvar};
 }

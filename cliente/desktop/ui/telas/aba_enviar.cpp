@@ -3,13 +3,16 @@
 //
 // The queries and the submission wait on the network, so they run in the background; while
 // one is under way the buttons that would start another are disabled, so a double click
-// cannot submit the same transfer twice.
+// cannot submit the same transfer twice. The queries are the section's and end with it; the
+// submission is the window's, and its outcome is shown whatever the window shows by then.
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+
+#include <stop_token>
 
 #include <cstdint>
 #include <expected>
@@ -28,6 +31,7 @@
 #include "ui/theme.h"
 #include "wallet/chaves.h"
 #include "wallet/storage.h"
+#include "wallet/transferencia.h"
 
 namespace ui {
 namespace {
@@ -45,43 +49,27 @@ QString paraQString(std::string_view s) {
 // as well, since it also quotes the node's address and the transport's wording.
 QString textoDoNo(const vobrix::Erro& erro) { return paraQString(vobrix::TextoExibivel(erro.mensagem())); }
 
-// What the form holds once every check that needs no node has passed.
-struct Pedido {
-    std::string destino;  // canonical lower-case form
-    valor::Quantia quantia;
-};
-
-enum class Recusa { Destino, ProprioEndereco, Quantia };
-
-QString mensagem(Recusa recusa) {
+// Every refusal in this section's words.
+QString mensagem(wallet::RecusaTransferencia recusa) {
     switch (recusa) {
-        case Recusa::Destino:
+        case wallet::RecusaTransferencia::Destino:
             return QStringLiteral("Endereço de destino inválido! Deve possuir 66 caracteres hexadecimais.");
-        case Recusa::ProprioEndereco:
+        case wallet::RecusaTransferencia::ProprioEndereco:
             return QStringLiteral("O destinatário não pode ser o seu próprio endereço.");
-        case Recusa::Quantia:
+        case wallet::RecusaTransferencia::Quantia:
             return QStringLiteral("Digite uma quantia válida maior que zero.");
+        case wallet::RecusaTransferencia::SaldoInsuficiente:
+            return QStringLiteral("Saldo insuficiente! Você possui %1 VBX (Necessário: %2 com taxa).");
     }
     return {};
 }
 
-// The checks in the order the user meets them. A destination must be a public key the
-// network can spend from (anything else would burn the coins), and it is compared with the
-// own address in the canonical form, so the own address typed in upper case is caught too.
-std::expected<Pedido, Recusa> verificar(const QString& destinoDigitado, const QString& proprio,
-                                        const QString& quantiaDigitada) {
-    const QByteArray destinoUtf8 = destinoDigitado.toUtf8();
-    auto destino = wallet::ValidarEnderecoDestino(
-        vobrix::texto::Aparar(std::string_view(destinoUtf8.constData(), static_cast<std::size_t>(destinoUtf8.size()))));
-    if (!destino) return std::unexpected(Recusa::Destino);
-    if (paraQString(*destino) == proprio) return std::unexpected(Recusa::ProprioEndereco);
-
-    const QByteArray quantiaUtf8 = quantiaDigitada.toUtf8();
-    auto quantia = valor::LerQuantia(
-        std::string_view(quantiaUtf8.constData(), static_cast<std::size_t>(quantiaUtf8.size())));
-    if (!quantia) return std::unexpected(Recusa::Quantia);
-    return Pedido{std::move(*destino), *quantia};
-}
+// What was typed, kept as it was when the user pressed the button.
+struct Digitado {
+    std::string destino;
+    std::string quantia;
+    [[nodiscard]] wallet::EntradaTransferencia entrada() const { return {.destino = destino, .quantia = quantia}; }
+};
 
 // What the node said just before the confirmation: the account (balance and nonce) and fee.
 struct EstadoNo {
@@ -89,14 +77,14 @@ struct EstadoNo {
     std::uint64_t taxa = network::kTaxaPadrao;
 };
 
-EstadoNo consultarNo(const std::string& endereco) {
-    EstadoNo e{network::ObterConta(endereco)};
-    e.taxa = network::ObterTaxaRede().Taxa;  // always usable: the client falls back on its own
+EstadoNo consultarNo(const std::string& endereco, std::stop_token parar) {
+    EstadoNo e{network::ObterConta(endereco, parar)};
+    e.taxa = network::ObterTaxaRede(parar).Taxa;  // always usable: the client falls back on its own
     return e;
 }
 
 // The section's state and handlers. It is a child of the section's widget, so it dies with
-// the section; background results are handed to it and dropped once it is gone.
+// the section, and so do its queries: leaving the section cancels them.
 class FormularioEnvio final : public QObject {
 public:
     FormularioEnvio(SessaoPtr sessao, std::vector<wallet::Contato> contatos, QWidget* secao, QLineEdit* destino,
@@ -104,7 +92,7 @@ public:
         : QObject(secao),
           sessao_(std::move(sessao)),
           contatos_(std::move(contatos)),
-          secao_(secao),
+          consulta_(new Tarefa(this)),
           destino_(destino),
           quantia_(quantia),
           maximo_(maximo),
@@ -118,58 +106,47 @@ public:
     }
 
     void preencherMaximo() {
-        ocupar(maximo_, QStringLiteral("⏳"));
-        EmSegundoPlano(
-            this, [endereco = sessao_->endereco.toStdString()] { return consultarNo(endereco); },
+        consulta_->iniciar(
+            [endereco = proprio()](std::stop_token parar) { return consultarNo(endereco, parar); },
             [this](EstadoNo estado) {
-                liberar();
-                if (!naTela() || !estado.conta || estado.taxa >= estado.conta->Saldo) return;
+                if (!estado.conta || estado.taxa >= estado.conta->Saldo) return;
                 quantia_->setText(paraQString(valor::FormatarTovrel(estado.conta->Saldo - estado.taxa, 8)));
-            });
+            },
+            ocupar(maximo_, QStringLiteral("⏳")));
     }
 
     void revisar() {
-        auto pedido = verificar(destino_->text(), sessao_->endereco, quantia_->text());
-        if (!pedido) {
+        Digitado digitado{destino_->text().toStdString(), quantia_->text().toStdString()};
+        if (auto pedido = wallet::VerificarTransferencia(proprio(), digitado.entrada()); !pedido) {
             MostrarErro(sessao_->janela, mensagem(pedido.error()));
             return;
         }
-        ocupar(enviar_, QStringLiteral("⏳  Consultando o nó..."));
-        EmSegundoPlano(
-            this, [endereco = sessao_->endereco.toStdString()] { return consultarNo(endereco); },
-            [this, pedido = std::move(*pedido)](EstadoNo estado) mutable {
-                liberar();
-                if (naTela()) confirmar(std::move(pedido), std::move(estado));
-            });
+        consulta_->iniciar(
+            [endereco = proprio()](std::stop_token parar) { return consultarNo(endereco, parar); },
+            [this, digitado = std::move(digitado)](EstadoNo estado) { confirmar(digitado, std::move(estado)); },
+            ocupar(enviar_, QStringLiteral("⏳  Consultando o nó...")));
     }
 
 private:
-    void confirmar(Pedido pedido, EstadoNo estado) {
+    void confirmar(const Digitado& digitado, EstadoNo estado) {
         if (!estado.conta) {
             MostrarErro(sessao_->janela,
                         QStringLiteral("Falha ao consultar estado da conta no nó: ") + textoDoNo(estado.conta.error()));
             return;
         }
         const network::InfoConta& conta = *estado.conta;
-        const auto necessario = valor::Necessario(pedido.quantia, estado.taxa);
-        if (!necessario || conta.Saldo < *necessario) {
-            // Past 2^64 tovrel the exact sum has no count; the amount as typed says how much.
-            const double necessarioMoedas = necessario ? valor::TovrelParaMoedas(*necessario)
-                                                       : pedido.quantia.moedas + valor::TovrelParaMoedas(estado.taxa);
-            MostrarErro(sessao_->janela, QStringLiteral("Saldo insuficiente! Você possui %1 VBX (Necessário: %2 com taxa).")
-                                             .arg(paraQString(valor::FormatarMoedas(conta.SaldoMoeda, 4)),
-                                                  paraQString(valor::FormatarMoedas(necessarioMoedas, 4))));
+        auto preparada = wallet::PrepararTransferencia(proprio(), digitado.entrada(),
+                                                       {.Saldo = conta.Saldo, .Nonce = conta.Nonce}, estado.taxa);
+        if (!preparada) {
+            QString texto = mensagem(preparada.error());
+            if (preparada.error() == wallet::RecusaTransferencia::SaldoInsuficiente) {
+                texto = texto.arg(paraQString(valor::FormatarMoedas(conta.SaldoMoeda, 4)),
+                                  necessario(digitado.entrada(), estado.taxa));
+            }
+            MostrarErro(sessao_->janela, texto);
             return;
         }
-
-        bloco::Transacao tx;
-        tx.ChainID = bloco::kChainIDPadrao;
-        tx.Tipo = 0;
-        tx.De = sessao_->endereco.toStdString();
-        tx.Para = pedido.destino;
-        tx.Valor = pedido.quantia.tovrel;
-        tx.Taxa = estado.taxa;
-        tx.Nonce = conta.Nonce;  // the node reports the nonce it expects next
+        bloco::Transacao tx = std::move(*preparada);
 
         const QString detalhes =
             QStringLiteral("Detalhes da Transação:\n\n• Origem: %1...\n• Destino: %2\n• Quantia: %3 VBX\n"
@@ -183,62 +160,52 @@ private:
         QPointer<FormularioEnvio> formulario(this);
         MostrarConfirmacao(sessao_->janela, QStringLiteral("Confirmar Envio"), detalhes,
                            [formulario, tx = std::move(tx)](bool sim) mutable {
-                               FormularioEnvio* f = formulario.data();
-                               if (sim && f != nullptr && f->naTela()) f->transmitir(std::move(tx));
+                               // The confirmation answered after the section was left signs nothing.
+                               if (sim && formulario != nullptr) formulario->transmitir(std::move(tx));
                            });
     }
 
+    // The outcome of a submission is the window's: its dialog shows whatever screen is on by
+    // then. Only emptying the fields needs the section still there.
     void transmitir(bloco::Transacao tx) {
         // Signing is quick and stays here, next to the one copy of the key.
         tx.Assinatura = wallet::AssinarTransacao(sessao_->chave, tx.PayloadAssinatura());
         const std::uint64_t nonce = tx.Nonce;
-        ocupar(enviar_, QStringLiteral("⏳  Transmitindo..."));
-        EmSegundoPlano(
-            this, [tx = std::move(tx)]() mutable { return network::EnviarTransacaoObjeto(std::move(tx)); },
-            [this, nonce](vobrix::Resultado<void> enviada) {
-                liberar();
-                if (!naTela()) return;
+        QMainWindow* janela = sessao_->janela;
+        Tarefa::Avulsa(
+            janela, [tx = std::move(tx)]() mutable { return network::EnviarTransacaoObjeto(std::move(tx)); },
+            [janela, nonce, quantia = QPointer<QLineEdit>(quantia_), destino = QPointer<QLineEdit>(destino_)](
+                vobrix::Resultado<void> enviada) {
                 if (!enviada) {
-                    MostrarErro(sessao_->janela,
-                                QStringLiteral("Falha ao transmitir transação: ") + textoDoNo(enviada.error()));
+                    MostrarErro(janela, QStringLiteral("Falha ao transmitir transação: ") + textoDoNo(enviada.error()));
                     return;
                 }
-                MostrarInformacao(sessao_->janela, QStringLiteral("Sucesso!"),
+                MostrarInformacao(janela, QStringLiteral("Sucesso!"),
                                   QStringLiteral("Transação (Nonce #%1) transmitida e incluída na mempool da rede!")
                                       .arg(nonce));
-                quantia_->clear();
-                destino_->clear();
-            });
+                if (quantia != nullptr) quantia->clear();
+                if (destino != nullptr) destino->clear();
+            },
+            ocupar(enviar_, QStringLiteral("⏳  Transmitindo...")));
+    }
+
+    [[nodiscard]] std::string proprio() const { return sessao_->endereco.toStdString(); }
+
+    // Amount plus fee, exact; past 2^64 tovrel the exact sum has no count, and the amount as
+    // typed says how much.
+    static QString necessario(const wallet::EntradaTransferencia& entrada, std::uint64_t taxa) {
+        const auto quantia = valor::LerQuantia(entrada.quantia);
+        if (!quantia) return {};
+        if (const auto exato = valor::Necessario(*quantia, taxa)) return paraQString(valor::FormatarTovrel(*exato, 4));
+        return paraQString(valor::FormatarMoedas(quantia->moedas + valor::TovrelParaMoedas(taxa), 4));
     }
 
     // One request at a time: both buttons wait, the one pressed says why.
-    void ocupar(QPushButton* botao, const QString& texto) {
-        maximo_->setEnabled(false);
-        enviar_->setEnabled(false);
-        botao->setText(texto);
-    }
-
-    void liberar() {
-        maximo_->setText(kTextoMaximo);
-        maximo_->setEnabled(true);
-        enviar_->setText(kTextoEnviar);
-        enviar_->setEnabled(true);
-    }
-
-    // A section that was left is taken out of the window at once but deleted only later, so a
-    // reply may still reach it in between: it must then show nothing.
-    [[nodiscard]] bool naTela() const {
-        const QMainWindow* janela = sessao_->janela;
-        if (janela == nullptr) return false;
-        for (const QWidget* w = secao_; w != nullptr; w = w->parentWidget()) {
-            if (w->parentWidget() == janela) return janela->centralWidget() == w;
-        }
-        return false;
-    }
+    Ocupado ocupar(QPushButton* botao, const QString& legenda) { return Ocupado::Botao(botao, legenda, {maximo_, enviar_}); }
 
     SessaoPtr sessao_;
     std::vector<wallet::Contato> contatos_;  // the address book as it was when the section was built
-    QWidget* secao_;
+    Tarefa* consulta_;
     QLineEdit* destino_;
     QLineEdit* quantia_;
     QPushButton* maximo_;

@@ -2,8 +2,7 @@
 
 #include <QLabel>
 
-#include <functional>
-#include <memory>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,9 +27,8 @@ QWidget* CriarAbaHistorico(const SessaoPtr& sessao) {
     // The list takes the height the card leaves and scrolls by itself.
     lista->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 
-    auto carregar = std::make_shared<std::function<void()>>();
-    QPushButton* atualizar = Botao(QStringLiteral("🔄  Atualizar Histórico"), QStringLiteral("botaoAtualizarHistorico"),
-                                   [carregar] { (*carregar)(); });
+    QPushButton* atualizar =
+        Botao(QStringLiteral("🔄  Atualizar Histórico"), QStringLiteral("botaoAtualizarHistorico"), {});
 
     QWidget* cartao = CriarCardCustomizado(
         Vertical({
@@ -42,28 +40,26 @@ QWidget* CriarAbaHistorico(const SessaoPtr& sessao) {
         CorCardSecao());
     cartao->setObjectName(QStringLiteral("cardHistorico"));
 
-    // Loads may overlap (the button stays live, a busy cursor shows one is under way): each
-    // one replaces the list when it comes back, so the last to return is what shows.
-    // Decoding and preparing the rows happen on the pool; the UI thread only swaps them in.
-    auto pendentes = std::make_shared<int>(0);
-    *carregar = [lista, vista, vazio, cartao, pendentes, endereco = sessao->endereco.toStdString()] {
-        if ((*pendentes)++ == 0) cartao->setCursor(Qt::BusyCursor);
-        EmSegundoPlano(
-            lista,
-            [endereco] {
-                auto historico = network::ObterHistorico(endereco);
+    // A refresh replaces the load before it, which is cancelled: the last load asked for is
+    // the one shown, and the list keeps its rows until then. Decoding and preparing the rows
+    // happen on the pool; the UI thread only swaps them in.
+    auto* carga = new Tarefa(lista);
+    auto carregar = [carga, vista, vazio, cartao, endereco = sessao->endereco.toStdString()] {
+        carga->iniciar(
+            [endereco](std::stop_token parar) {
+                auto historico = network::ObterHistorico(endereco, parar);
                 return historico ? PrepararLinhasHistorico(*historico, endereco) : std::vector<LinhaHistorico>{};
             },
-            // `lista` lives, so do its neighbours in the card.
-            [vista, vazio, cartao, pendentes](std::vector<LinhaHistorico> linhas) {
+            [vista, vazio](std::vector<LinhaHistorico> linhas) {
                 const bool nenhuma = linhas.empty();
                 vista->modelo()->trocar(std::move(linhas));
                 vista->setVisible(!nenhuma);
                 vazio->setVisible(nenhuma);
-                if (--*pendentes == 0) cartao->unsetCursor();
-            });
+            },
+            Ocupado::Cursor(cartao));
     };
-    (*carregar)();
+    AoPressionar(atualizar, carregar);
+    carregar();
 
     QWidget* secao = ComMargem(cartao);
     secao->setObjectName(QStringLiteral("abaHistorico"));

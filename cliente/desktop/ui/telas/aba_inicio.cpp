@@ -1,7 +1,14 @@
 // The home section: balance card, network telemetry and a manual refresh of the balance.
 
-#include <QApplication>
+#include "ui/telas/aba_inicio.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <stop_token>
+
+#include "comum/texto.h"
 #include "network/api_cliente.h"
 #include "ui/components.h"
 #include "ui/secoes.h"
@@ -9,6 +16,48 @@
 #include "ui/theme.h"
 
 namespace ui {
+
+QWidget* CriarCryptoCard(const QString& endereco, VinculoTexto* saldo, VinculoTexto* saldoTovrel,
+                         QMainWindow* janela, std::function<void()> enviar, std::function<void()> receber) {
+    QLabel* rede = Rotulo(QStringLiteral("VOBRIX MAINNET"), {.negrito = true});
+    QLabel* finalidade = Rotulo(QStringLiteral("⚡ Fast Finality PoH"), {.alinhamento = Qt::AlignTrailing, .italico = true});
+
+    auto* valor = new TextoPintado(saldo->valor(), QColor(0x10, 0xB9, 0x81), 28, true);
+    valor->setObjectName(QStringLiteral("textoSaldo"));
+    QObject::connect(saldo, &VinculoTexto::mudou, valor, &TextoPintado::definirTexto);
+    auto* valorTovrel = new TextoPintado(saldoTovrel->valor(), CorTema(u"disabled"), 12);
+    valorTovrel->setObjectName(QStringLiteral("textoSaldoTovrel"));
+    QObject::connect(saldoTovrel, &VinculoTexto::mudou, valorTovrel, &TextoPintado::definirTexto);
+
+    QLabel* curto = Rotulo(EncurtarEndereco(endereco), {.monoespacado = true});
+    curto->setObjectName(QStringLiteral("rotuloEnderecoCurto"));
+    curto->setToolTip(endereco);
+    QPushButton* copiar = Botao(QStringLiteral("📋 Copiar"), QStringLiteral("botaoCopiarEndereco"), [endereco, janela] {
+        QGuiApplication::clipboard()->setText(endereco);
+        MostrarInformacao(janela, QStringLiteral("Copiado"),
+                          QStringLiteral("Chave pública copiada para a área de transferência!"));
+    });
+    copiar->setAccessibleDescription(QStringLiteral("Copiar o endereço completo"));
+
+    QWidget* lista = Vertical({
+        Horizontal({CriarLogoVobrix(32), rede, Espacador, finalidade}),
+        Separador(),
+        Rotulo(QStringLiteral("Saldo Disponível")),
+        valor,
+        valorTovrel,
+        Rotulo(QString()),
+        Horizontal({Rotulo(QStringLiteral("Endereço:")), curto, copiar}),
+        Rotulo(QString()),
+        GradeAdaptativa(2, {Botao(QStringLiteral("↗️  Enviar Vobrix"), QStringLiteral("botaoEnviarVobrix"),
+                                  std::move(enviar), Importancia::Alta),
+                            Botao(QStringLiteral("↙️  Receber Fundos"), QStringLiteral("botaoReceberFundos"),
+                                  std::move(receber))}),
+    });
+    QWidget* card = CriarCardCustomizado(
+        lista, temaAtual() == u"light" ? QColor(0xEE, 0xF2, 0xF6) : QColor(0x0C, 0x10, 0x24));
+    card->setObjectName(QStringLiteral("cryptoCard"));
+    return card;
+}
 
 QWidget* CriarAbaInicio(const SessaoPtr& sessao) {
     auto irPara = [sessao](const QString& id) { return [sessao, id] { sessao->irPara(id); }; };
@@ -22,19 +71,20 @@ QWidget* CriarAbaInicio(const SessaoPtr& sessao) {
     QLabel* linhaBloco = RotuloVinculado(sessao->bindInfoBloco, {.monoespacado = true, .quebra = true});
     linhaBloco->setObjectName(QStringLiteral("rotuloInfoBloco"));
 
-    // The refresh writes the frame's shared texts, so it is tied to them rather than to this
-    // section: a reply that comes after the user moved on still updates the balance.
-    auto* atualizar = Botao(QStringLiteral("🔄  Atualizar Agora"), QStringLiteral("botaoAtualizarAgora"),
-                            [bindSaldo, bindSaldoBase, endereco = sessao->endereco.toStdString()] {
-                                EmSegundoPlano(
-                                    bindSaldo, [endereco] { return network::ObterConta(endereco); },
-                                    [bindSaldo, bindSaldoBase](vobrix::Resultado<network::InfoConta> conta) {
-                                        if (!conta) return;
-                                        bindSaldo->definir(QString::asprintf("%.4f VBX", conta->SaldoMoeda));
-                                        bindSaldoBase->definir(
-                                            QStringLiteral("%1 tovrel (subunidades)").arg(conta->Saldo));
-                                    });
-                            });
+    // The refresh writes the frame's shared texts; like every request of a section, it ends
+    // when the section is left (the status poll keeps the texts current anyway).
+    auto* atualizar = Botao(QStringLiteral("🔄  Atualizar Agora"), QStringLiteral("botaoAtualizarAgora"), {});
+    auto* consulta = new Tarefa(atualizar);
+    AoPressionar(atualizar, [consulta, atualizar, bindSaldo, bindSaldoBase, endereco = sessao->endereco.toStdString()] {
+        consulta->iniciar(
+            [endereco](std::stop_token parar) { return network::ObterConta(endereco, parar); },
+            [bindSaldo, bindSaldoBase](vobrix::Resultado<network::InfoConta> conta) {
+                if (!conta) return;
+                bindSaldo->definir(QString::asprintf("%.4f VBX", conta->SaldoMoeda));
+                bindSaldoBase->definir(QStringLiteral("%1 tovrel (subunidades)").arg(conta->Saldo));
+            },
+            Ocupado::Botao(atualizar, QStringLiteral("⏳  Atualizando...")));
+    });
 
     QWidget* telemetria = CriarCardCustomizado(
         Vertical({

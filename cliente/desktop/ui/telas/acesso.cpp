@@ -7,6 +7,7 @@
 
 #include "comum/texto.h"
 #include "ui/components.h"
+#include "ui/telas/dashboard.h"
 #include "ui/theme.h"
 #include "wallet/storage.h"
 
@@ -60,15 +61,28 @@ void TelaAcesso::proteger(QPlainTextEdit* editor) {
 
 void TelaAcesso::proteger(QLabel* rotulo) { rotulos_.emplace_back(rotulo); }
 
-QWidget* TelaDe(QWidget* botao) {
-    for (QWidget* w = botao; w != nullptr; w = w->parentWidget()) {
-        if (dynamic_cast<TelaAcesso*>(w) != nullptr) return w;
-    }
-    return botao;
-}
-
-void AoPressionar(QPushButton* botao, std::function<void()> acao) {
-    QObject::connect(botao, &QPushButton::clicked, botao, [acao = std::move(acao)] { ComBarreira(acao); });
+void SalvarEAbrir(QMainWindow* janela, QWidget* tela, QPushButton* botao, const QString& legenda, NovaCarteira nova,
+                  const QString& falha, std::function<void(const std::string& endereco, const QString& arquivo)> aoSalvar) {
+    std::string endereco = nova.endereco;
+    Tarefa::Avulsa(
+        tela,
+        [endereco, segredo = std::move(nova.segredo), senha = std::move(nova.senha)]() mutable {
+            auto nome = SalvarNovaCarteira(endereco, segredo, senha);
+            segredo.limpar();
+            senha.limpar();
+            return nome;
+        },
+        [janela, falha, endereco, chave = std::move(nova.chave), aoSalvar = std::move(aoSalvar)](
+            vobrix::Resultado<std::string> nome) {
+            if (!nome) {
+                MostrarErro(janela, falha.arg(QString::fromStdString(nome.error().mensagem())));
+                return;
+            }
+            const QString arquivo = QString::fromStdString(*nome);
+            aoSalvar(endereco, arquivo);
+            ExibirDashboard(janela, chave, arquivo);
+        },
+        Ocupado::Botao(botao, legenda, {tela}));
 }
 
 vobrix::Resultado<std::string> SalvarNovaCarteira(const std::string& endereco, const wallet::TextoSecreto& segredo,

@@ -5,7 +5,7 @@
 //
 // UI thread only.
 
-#include <QApplication>
+#include <QMainWindow>
 #include <QColor>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,17 +16,15 @@
 #include <QWidget>
 
 #include <cstddef>
-#include <exception>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "comum/erro.h"
 #include "ui/tarefas.h"
+#include "wallet/chaves.h"
 #include "wallet/segredo.h"
 
 namespace ui::acesso {
@@ -51,51 +49,21 @@ private:
     std::vector<QPointer<QLabel>> rotulos_;
 };
 
-// The access screen `botao` belongs to; `botao` itself when it is on none.
-[[nodiscard]] QWidget* TelaDe(QWidget* botao);
+// A new or restored wallet, ready to be saved.
+struct NovaCarteira {
+    std::string endereco;
+    wallet::TextoSecreto segredo;
+    wallet::TextoSecreto senha;
+    wallet::ChavePrivada chave;
+};
 
-// Runs `trabalho` (an unlock or a save: a scrypt derivation, long for a frame) off the UI
-// thread, then `entrega(resultado)` on it. Meanwhile the whole screen is disabled, so nothing
-// can be pressed twice or changed under the work, and `botao` reads `legenda`; caption,
-// screen and keyboard focus are back as they were before `entrega` runs. If the screen is gone
-// by then, nothing runs: the result is destroyed, and the secret types it holds (like those
-// `trabalho` captured) wipe themselves on every path.
-template <typename Trabalho, typename Entrega>
-void Trabalhar(QPushButton* botao, const QString& legenda, Trabalho trabalho, Entrega entrega) {
-    // What was thrown comes back too, so the screen is usable again before the barrier
-    // reports it.
-    struct Saida {
-        std::optional<std::invoke_result_t<Trabalho&>> valor;
-        std::exception_ptr falha;
-    };
-    QWidget* tela = TelaDe(botao);
-    const QString legendaOriginal = botao->text();
-    const QPointer<QWidget> foco = QApplication::focusWidget();
-    tela->setEnabled(false);
-    botao->setText(legenda);
-    EmSegundoPlano(
-        tela,
-        [trabalho = std::move(trabalho)]() mutable {
-            Saida saida;
-            try {
-                saida.valor.emplace(trabalho());
-            } catch (...) {
-                saida.falha = std::current_exception();
-            }
-            return saida;
-        },
-        [tela, botao, legendaOriginal, foco, entrega = std::move(entrega)](Saida saida) mutable {
-            tela->setEnabled(true);
-            botao->setText(legendaOriginal);
-            if (foco != nullptr) foco->setFocus(Qt::OtherFocusReason);
-            if (saida.falha) std::rethrow_exception(saida.falha);
-            entrega(std::move(*saida.valor));
-        });
-}
-
-// `acao` on every press of `botao`, behind the exception barrier: for an action that needs
-// its own button, which must exist before the action does.
-void AoPressionar(QPushButton* botao, std::function<void()> acao);
+// Saves `nova` (a scrypt derivation, long for a frame: off the UI thread, while the whole
+// screen `tela` waits and `botao` reads `legenda`) under a name that never replaces another
+// wallet's file, then opens it: `aoSalvar(endereco, arquivo)` runs and the dashboard shows the
+// wallet. A failure is shown as `falha` (with "%1" for the reason) and leaves the screen as it
+// was. If the screen is gone by then, nothing runs; the secrets wipe themselves on every path.
+void SalvarEAbrir(QMainWindow* janela, QWidget* tela, QPushButton* botao, const QString& legenda, NovaCarteira nova,
+                  const QString& falha, std::function<void(const std::string& endereco, const QString& arquivo)> aoSalvar);
 
 // Saves a new or restored wallet: picks its file name (never another wallet's file) and
 // writes `segredo` under `senha`. Returns the name. Runs scrypt at least once: call it off

@@ -11,7 +11,7 @@
 
 #include "network/api_cliente.h"
 #include "ui/components.h"
-#include "ui/dashboard.h"
+#include "ui/telas/dashboard.h"
 #include "ui/tarefas.h"
 #include "ui/telas.h"
 #include "ui/telas/acesso.h"
@@ -46,8 +46,9 @@ bool confere(const QLineEdit* entrada, std::string_view esperada) {
 // One request, no retry; only a granted claim is shown. The main window is the context: the
 // dialog belongs over whatever screen is showing by the time the node answers.
 void iniciarReivindicacao(QMainWindow* janela, std::string endereco) {
-    EmSegundoPlano(
-        janela, [endereco = std::move(endereco)] { return network::ReivindicarFundacao(endereco); },
+    Tarefa::Avulsa(
+        janela,
+        [endereco = std::move(endereco)](std::stop_token parar) { return network::ReivindicarFundacao(endereco, parar); },
         [janela](network::ResultadoFundacao resultado) {
             if (!resultado.Sucesso || resultado.Erro) return;
             MostrarInformacao(janela, QStringLiteral("👑 Fundação Oficial Consagrada!"),
@@ -132,7 +133,7 @@ void ExibirQuizVerificacao(QMainWindow* janela, const wallet::TextoSecreto& mnem
 
     QPushButton* botaoSalvar = Botao(QStringLiteral("🔒  Criptografar e Salvar Carteira"),
                                      QStringLiteral("botaoCriptografarSalvar"), {}, Importancia::Alta);
-    auto salvar = [=] {
+    auto salvar = [=](QWidget* tela) {
         const std::vector<std::string_view> palavras = dividirPalavras(mnemonic->ver());
         const auto posicao = [&](int n) { return palavras[static_cast<std::size_t>(n - 1)]; };
         if (!confere(palavra1, posicao(primeira)) || !confere(palavra2, posicao(segunda))) {
@@ -153,30 +154,16 @@ void ExibirQuizVerificacao(QMainWindow* janela, const wallet::TextoSecreto& mnem
             MostrarErro(janela, chave.error());
             return;
         }
-        std::string endereco = wallet::ObterEnderecoHexString(*chave);
-        acesso::Trabalhar(
-            botaoSalvar, QStringLiteral("Salvando..."),
-            [endereco, mnemonic, textoSenha = std::move(textoSenha)]() mutable {
-                auto nome = acesso::SalvarNovaCarteira(endereco, *mnemonic, textoSenha);
-                textoSenha.limpar();
-                return nome;
-            },
-            [janela, endereco, chave = *chave](vobrix::Resultado<std::string> nome) {
-                if (!nome) {
-                    MostrarErro(janela, QStringLiteral("Erro ao salvar carteira criptografada: %1")
-                                            .arg(QString::fromStdString(nome.error().mensagem())));
-                    return;
-                }
+        acesso::SalvarEAbrir(
+            janela, tela, botaoSalvar, QStringLiteral("Salvando..."),
+            {wallet::ObterEnderecoHexString(*chave), *mnemonic, std::move(textoSenha), *chave},
+            QStringLiteral("Erro ao salvar carteira criptografada: %1"),
+            [janela](const std::string& endereco, const QString& arquivo) {
                 iniciarReivindicacao(janela, endereco);
-                const QString arquivo = QString::fromStdString(*nome);
                 MostrarInformacao(janela, QStringLiteral("Carteira Pronta!"),
                                   QStringLiteral("Carteira '%1' criada e criptografada com sucesso!").arg(arquivo));
-                ExibirDashboard(janela, chave, arquivo);
             });
     };
-    acesso::AoPressionar(botaoSalvar, salvar);
-    // Through the button, which ignores it while a save is running.
-    QObject::connect(confirmacao, &QLineEdit::returnPressed, botaoSalvar, &QPushButton::click);
 
     QWidget* formulario = Vertical({
         Rotulo(QStringLiteral("Confirmação de Backup da Carteira"),
@@ -197,6 +184,9 @@ void ExibirQuizVerificacao(QMainWindow* janela, const wallet::TextoSecreto& mnem
     auto* tela = new acesso::TelaAcesso(
         QStringLiteral("telaQuiz"), acesso::Posicionar(CriarCardCustomizado(formulario, CorCardSecao())));
     for (QLineEdit* e : {palavra1, palavra2, senha, confirmacao}) tela->proteger(e);
+    AoPressionar(botaoSalvar, [salvar, tela] { salvar(tela); });
+    // Through the button, which ignores it while a save is running.
+    QObject::connect(confirmacao, &QLineEdit::returnPressed, botaoSalvar, &QPushButton::click);
     TrocarTela(janela, tela);
 }
 

@@ -1,6 +1,6 @@
 // The signed-in frame: layout, render, navigation and the status poll.
 
-#include "ui/dashboard.h"
+#include "ui/telas/dashboard.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -19,7 +19,7 @@
 #include "comum/texto.h"
 #include "network/api_cliente.h"
 #include "ui/components.h"
-#include "ui/mobile_nav.h"
+#include "ui/telas/mobile_nav.h"
 #include "ui/secoes.h"
 #include "ui/tarefas.h"
 #include "ui/telas.h"
@@ -48,7 +48,9 @@ public:
 
     void trocar(QWidget* novo) {
         if (atual_ != nullptr) {
-            // Out of the tree at once, so nothing finds the old section any more.
+            // Out of the tree at once, so nothing finds the old section any more, and nothing
+            // it asked the node for is delivered to it any more.
+            CancelarTarefas(atual_);
             atual_->hide();
             atual_->setParent(nullptr);
             atual_->deleteLater();
@@ -105,22 +107,6 @@ public:
     }
 
 private:
-    using Construtor = QWidget* (*)(const SessaoPtr&);
-
-    // The section table: identifier to builder, matched exactly.
-    static const std::vector<std::pair<QString, Construtor>>& secoes() {
-        static const std::vector<std::pair<QString, Construtor>> tabela = {
-            {QStringLiteral("dashboard"), &CriarAbaInicio},
-            {QStringLiteral("enviar"), &CriarAbaEnviar},
-            {QStringLiteral("receber"), &CriarAbaReceber},
-            {QStringLiteral("historico"), &CriarAbaHistorico},
-            {QStringLiteral("validador"), &CriarAbaValidador},
-            {QStringLiteral("airgap"), &CriarAbaAirGapped},
-            {QStringLiteral("config"), &CriarAbaConfiguracoes},
-        };
-        return tabela;
-    }
-
     VinculoTexto* vinculo(const char* nome, const QString& inicial) {
         auto* v = new VinculoTexto(inicial, this);
         v->setObjectName(QString::fromLatin1(nome));
@@ -167,9 +153,9 @@ private:
         } else {
             areaSidebar_->trocar(CriarSidebar(itensSidebar(), secaoAtual_, selecionar, alternarTema, status));
         }
-        for (const auto& [id, construir] : secoes()) {
-            if (id == secaoAtual_) {
-                areaConteudo_->trocar(construir(sessao_));
+        for (const Secao& secao : Secoes()) {
+            if (secao.ID == secaoAtual_) {
+                areaConteudo_->trocar(secao.construir(sessao_));
                 break;
             }
         }
@@ -230,16 +216,29 @@ private:
 
 }  // namespace
 
-const std::vector<ItemSidebar>& itensSidebar() {
-    static const std::vector<ItemSidebar> itens = {
-        {QStringLiteral("dashboard"), QStringLiteral("📊"), QStringLiteral("Visão Geral")},
-        {QStringLiteral("enviar"), QStringLiteral("↗️"), QStringLiteral("Enviar VBX")},
-        {QStringLiteral("receber"), QStringLiteral("↙️"), QStringLiteral("Receber")},
-        {QStringLiteral("historico"), QStringLiteral("📜"), QStringLiteral("Histórico")},
-        {QStringLiteral("validador"), QStringLiteral("🛡️"), QStringLiteral("Validador PoS")},
-        {QStringLiteral("airgap"), QStringLiteral("📴"), QStringLiteral("Air-Gapped")},
-        {QStringLiteral("config"), QStringLiteral("⚙️"), QStringLiteral("Configurações")},
+const std::vector<Secao>& Secoes() {
+    static const std::vector<Secao> secoes = {
+        {QStringLiteral("dashboard"), QStringLiteral("📊"), QStringLiteral("Visão Geral"), QStringLiteral("Início"),
+         &CriarAbaInicio},
+        {QStringLiteral("enviar"), QStringLiteral("↗️"), QStringLiteral("Enviar VBX"), QStringLiteral("Enviar"),
+         &CriarAbaEnviar},
+        {QStringLiteral("receber"), QStringLiteral("↙️"), QStringLiteral("Receber"), QStringLiteral("Receber"),
+         &CriarAbaReceber},
+        {QStringLiteral("historico"), QStringLiteral("📜"), QStringLiteral("Histórico"), {}, &CriarAbaHistorico},
+        {QStringLiteral("validador"), QStringLiteral("🛡️"), QStringLiteral("Validador PoS"), {}, &CriarAbaValidador},
+        {QStringLiteral("airgap"), QStringLiteral("📴"), QStringLiteral("Air-Gapped"), {}, &CriarAbaAirGapped},
+        {QStringLiteral("config"), QStringLiteral("⚙️"), QStringLiteral("Configurações"), QStringLiteral("Ajustes"),
+         &CriarAbaConfiguracoes},
     };
+    return secoes;
+}
+
+const std::vector<ItemSidebar>& itensSidebar() {
+    static const std::vector<ItemSidebar> itens = [] {
+        std::vector<ItemSidebar> v;
+        for (const Secao& s : Secoes()) v.push_back({s.ID, s.Icone, s.Label});
+        return v;
+    }();
     return itens;
 }
 

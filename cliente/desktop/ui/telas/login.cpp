@@ -2,12 +2,13 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/components.h"
-#include "ui/dashboard.h"
+#include "ui/telas/dashboard.h"
 #include "ui/telas.h"
 #include "ui/telas/acesso.h"
 #include "ui/theme.h"
@@ -16,14 +17,14 @@
 
 namespace ui {
 
-void ExibirTelaLogin(QMainWindow* janela) {
+void ExibirTelaLogin(QMainWindow* janela, const QString& selecionada) {
     // Kept as listed, byte for byte: the combo's texts are only for showing.
     auto carteiras = std::make_shared<const std::vector<std::string>>(wallet::ListarCarteiras());
     QStringList opcoes;
     for (const std::string& nome : *carteiras) opcoes << QString::fromStdString(nome);
 
     QComboBox* selecao = Selecao(QStringLiteral("selecaoCarteira"), opcoes);
-    if (!opcoes.isEmpty()) selecao->setCurrentIndex(0);
+    if (!opcoes.isEmpty()) selecao->setCurrentIndex(static_cast<int>(std::max<qsizetype>(0, opcoes.indexOf(selecionada))));
     // A full path is long: the list shows it whole, the closed box need not be as wide.
     selecao->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     selecao->setMinimumContentsLength(24);
@@ -31,7 +32,7 @@ void ExibirTelaLogin(QMainWindow* janela) {
 
     QPushButton* botaoDesbloquear =
         Botao(QStringLiteral("🔓  Desbloquear Carteira"), QStringLiteral("botaoDesbloquear"), {}, Importancia::Alta);
-    auto desbloquear = [janela, selecao, senha, carteiras, botaoDesbloquear] {
+    auto desbloquear = [janela, selecao, senha, carteiras, botaoDesbloquear](QWidget* tela) {
         const int indice = selecao->currentIndex();
         if (indice < 0 || indice >= static_cast<int>(carteiras->size())) {
             MostrarErro(janela, QStringLiteral("Por favor, selecione um arquivo de carteira"));
@@ -42,8 +43,8 @@ void ExibirTelaLogin(QMainWindow* janela) {
             return;
         }
         std::string arquivo = (*carteiras)[static_cast<std::size_t>(indice)];
-        acesso::Trabalhar(
-            botaoDesbloquear, QStringLiteral("Desbloqueando..."),
+        Tarefa::Avulsa(
+            tela,
             [arquivo, textoSenha = acesso::LerSegredo(senha->text())]() mutable {
                 auto segredo = wallet::CarregarCarteira(arquivo, textoSenha.ver());
                 textoSenha.limpar();
@@ -63,11 +64,10 @@ void ExibirTelaLogin(QMainWindow* janela) {
                     return;
                 }
                 ExibirDashboard(janela, *chave, QString::fromStdString(arquivo));
-            });
+            },
+            // The whole screen waits, so nothing can be pressed twice or changed under the work.
+            Ocupado::Botao(botaoDesbloquear, QStringLiteral("Desbloqueando..."), {tela}));
     };
-    acesso::AoPressionar(botaoDesbloquear, desbloquear);
-    // Through the button, which ignores it while an unlock is running.
-    QObject::connect(senha, &QLineEdit::returnPressed, botaoDesbloquear, &QPushButton::click);
 
     const bool movel = EhDispositivoMovel();
     QWidget* formulario = Vertical({
@@ -104,6 +104,9 @@ void ExibirTelaLogin(QMainWindow* janela) {
     }));
     auto* tela = new acesso::TelaAcesso(QStringLiteral("telaLogin"), conteudo);
     tela->proteger(senha);
+    AoPressionar(botaoDesbloquear, [desbloquear, tela] { desbloquear(tela); });
+    // Through the button, which ignores it while an unlock is running.
+    QObject::connect(senha, &QLineEdit::returnPressed, botaoDesbloquear, &QPushButton::click);
     TrocarTela(janela, tela);
     // The wallet is already chosen in the usual case: the password is what is left to type.
     if (!opcoes.isEmpty()) senha->setFocus(Qt::OtherFocusReason);

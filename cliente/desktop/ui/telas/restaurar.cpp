@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ui/components.h"
-#include "ui/dashboard.h"
+#include "ui/telas/dashboard.h"
 #include "ui/telas.h"
 #include "ui/telas/acesso.h"
 #include "ui/theme.h"
@@ -22,7 +22,7 @@ void ExibirTelaRestaurar(QMainWindow* janela) {
 
     QPushButton* botaoRestaurar = Botao(QStringLiteral("🔄  Restaurar e Abrir Carteira"),
                                         QStringLiteral("botaoRestaurarAbrir"), {}, Importancia::Alta);
-    auto restaurar = [janela, segredo, senha, botaoRestaurar] {
+    auto restaurar = [janela, segredo, senha, botaoRestaurar](QWidget* tela) {
         // The file keeps the text exactly as typed; the key is what it turns into.
         wallet::TextoSecreto texto = acesso::LerSegredo(segredo->toPlainText());
         auto chave = wallet::ObterChavePrivadaDeTexto(texto.ver());
@@ -38,30 +38,15 @@ void ExibirTelaRestaurar(QMainWindow* janela) {
         }
         // The same wallet under the same password takes its old name back; a file holding any
         // other wallet is left alone and this one gets the next free name.
-        acesso::Trabalhar(
-            botaoRestaurar, QStringLiteral("Restaurando..."),
-            [endereco = wallet::ObterEnderecoHexString(*chave), texto = std::move(texto),
-             textoSenha = std::move(textoSenha)]() mutable {
-                auto nome = acesso::SalvarNovaCarteira(endereco, texto, textoSenha);
-                texto.limpar();
-                textoSenha.limpar();
-                return nome;
-            },
-            [janela, chave = *chave](vobrix::Resultado<std::string> nome) {
-                if (!nome) {
-                    MostrarErro(janela, QStringLiteral("Erro ao salvar carteira: %1")
-                                            .arg(QString::fromStdString(nome.error().mensagem())));
-                    return;
-                }
-                const QString arquivo = QString::fromStdString(*nome);
+        acesso::SalvarEAbrir(
+            janela, tela, botaoRestaurar, QStringLiteral("Restaurando..."),
+            {wallet::ObterEnderecoHexString(*chave), std::move(texto), std::move(textoSenha), *chave},
+            QStringLiteral("Erro ao salvar carteira: %1"),
+            [janela](const std::string& /*endereco*/, const QString& arquivo) {
                 MostrarInformacao(janela, QStringLiteral("Sucesso"),
                                   QStringLiteral("Carteira restaurada e salva como %1!").arg(arquivo));
-                ExibirDashboard(janela, chave, arquivo);
             });
     };
-    acesso::AoPressionar(botaoRestaurar, restaurar);
-    // Through the button, which ignores it while a save is running.
-    QObject::connect(senha, &QLineEdit::returnPressed, botaoRestaurar, &QPushButton::click);
 
     QWidget* formulario = Vertical({
         Rotulo(QStringLiteral("Restaurar Carteira Existente"),
@@ -82,6 +67,9 @@ void ExibirTelaRestaurar(QMainWindow* janela) {
         QStringLiteral("telaRestaurar"), acesso::Posicionar(CriarCardCustomizado(formulario, CorCardSecao())));
     tela->proteger(segredo);
     tela->proteger(senha);
+    AoPressionar(botaoRestaurar, [restaurar, tela] { restaurar(tela); });
+    // Through the button, which ignores it while a save is running.
+    QObject::connect(senha, &QLineEdit::returnPressed, botaoRestaurar, &QPushButton::click);
     TrocarTela(janela, tela);
 }
 

@@ -1,9 +1,10 @@
-#include "ui/mobile_nav.h"
+#include "ui/telas/mobile_nav.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 #include "ui/components.h"
+#include "ui/telas/dashboard.h"
 #include "ui/theme.h"
 
 namespace ui {
@@ -40,28 +41,17 @@ QWidget* CriarHeaderMobile(VinculoTexto* statusText, std::function<void()> onTog
 }
 
 QWidget* CriarBottomNavBar(const QString& currentId, std::function<void(const QString&)> onSelect) {
-    struct Entrada {
-        const char* id;
-        QString icone;
-        QString legenda;
-    };
-    const Entrada entradas[] = {
-        {"dashboard", QStringLiteral("📊"), QStringLiteral("Início")},
-        {"enviar", QStringLiteral("↗️"), QStringLiteral("Enviar")},
-        {"receber", QStringLiteral("↙️"), QStringLiteral("Receber")},
-        {"config", QStringLiteral("⚙️"), QStringLiteral("Ajustes")},
-    };
     std::vector<QWidget*> botoes;
-    for (const Entrada& e : entradas) {
-        const QString id = QString::fromLatin1(e.id);
-        botoes.push_back(Botao(QStringLiteral("%1\n%2").arg(e.icone, e.legenda), QStringLiteral("botaoNav_") + id,
-                               [onSelect, id] { onSelect(id); },
-                               id == currentId ? Importancia::Alta : Importancia::Padrao));
+    for (const Secao& s : Secoes()) {
+        if (s.LegendaMovel.isEmpty()) continue;
+        botoes.push_back(Botao(QStringLiteral("%1\n%2").arg(s.Icone, s.LegendaMovel), QStringLiteral("botaoNav_") + s.ID,
+                               [onSelect, id = s.ID] { onSelect(id); },
+                               s.ID == currentId ? Importancia::Alta : Importancia::Padrao));
     }
     const bool clara = temaAtual() == u"light";
     QWidget* barra = Sobreposto({
         new Retangulo(clara ? QColor(0xF1, 0xF5, 0xF9) : QColor(0x0A, 0x0E, 0x1A)),
-        Borda(linhaSeparadora(), nullptr, nullptr, nullptr, ComMargem(Grade(4, botoes))),
+        Borda(linhaSeparadora(), nullptr, nullptr, nullptr, ComMargem(Grade(static_cast<int>(botoes.size()), botoes))),
     });
     barra->setObjectName(QStringLiteral("bottomNavBar"));
     return barra;

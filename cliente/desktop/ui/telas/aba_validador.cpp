@@ -1,7 +1,7 @@
 // The validator panel: proof-of-history clock, stake, leader schedule, peers and the list of
 // validators, as the node reports them.
 
-#include "ui/validador.h"
+#include "ui/telas/aba_validador.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -127,7 +127,7 @@ protected:
 };
 
 struct Painel {
-    QWidget* raiz = nullptr;
+    Tarefa* carga = nullptr;
     VinculoTexto* poh = nullptr;
     VinculoTexto* lider = nullptr;
     VinculoTexto* stake = nullptr;
@@ -157,15 +157,9 @@ void aplicar(const Painel& p, const TextosValidador& t) {
 
 // One refresh: the queries in the background, the results on the panel while it is shown.
 void atualizarMetricasValidador(const Painel& p) {
-    p.atualizar->setEnabled(false);
-    p.atualizar->setText(QStringLiteral("⏳  Atualizando..."));
-    EmSegundoPlano(
-        p.raiz, [endereco = p.endereco] { return ConsultarValidador(endereco); },
-        [p](const TextosValidador& t) {
-            aplicar(p, t);
-            p.atualizar->setText(kLegendaAtualizar);
-            p.atualizar->setEnabled(true);
-        });
+    p.carga->iniciar([endereco = p.endereco](std::stop_token parar) { return ConsultarValidador(endereco, parar); },
+                     [p](const TextosValidador& t) { aplicar(p, t); },
+                     Ocupado::Botao(p.atualizar, QStringLiteral("⏳  Atualizando...")));
 }
 
 QWidget* bloco(const QString& titulo, QWidget* primeira, QWidget* segunda = nullptr) {
@@ -180,9 +174,9 @@ QLabel* linha(VinculoTexto* v, const char* nome) {
 
 }  // namespace
 
-TextosValidador ConsultarValidador(const QString& enderecoProprio) {
+TextosValidador ConsultarValidador(const QString& enderecoProprio, std::stop_token parar) {
     TextosValidador t;
-    if (auto e = network::ObterEstatisticasRede()) {
+    if (auto e = network::ObterEstatisticasRede(parar)) {
         t.linhaPoH = QStringLiteral("Tick Atual: %1  •  PoH Hash: %2  •  Taxa Min: %3 subunidades")
                          .arg(e->PoHTick)
                          .arg(encurtar(e->PoHHash, 16, 0))
@@ -201,7 +195,7 @@ TextosValidador ConsultarValidador(const QString& enderecoProprio) {
         t.statusNo = QStringLiteral("🔴 Nó RPC Inacessível");
     }
 
-    if (auto l = network::ObterInfoLider()) {
+    if (auto l = network::ObterInfoLider(parar)) {
         const QString lider = qs(l->LiderAtual);
         if (mesmaConta(lider, enderecoProprio)) {
             t.linhaLider = QStringLiteral("🎯 [ATENÇÃO] Sua carteira é o Líder do Bloco #%1!  •  Próximos: %2 slots agendados")
@@ -214,7 +208,7 @@ TextosValidador ConsultarValidador(const QString& enderecoProprio) {
         }
     }
 
-    if (auto lista = network::ObterListaValidadores()) {
+    if (auto lista = network::ObterListaValidadores(parar)) {
         t.validadores.reserve(lista->size());
         std::uint64_t posicao = 0;
         for (const network::InfoValidador& v : *lista) {
@@ -270,11 +264,10 @@ QWidget* CriarAbaValidador(const SessaoPtr& sessao) {
     });
     QWidget* secao = RolagemVertical(ComMargem(conteudo));
     secao->setObjectName(QStringLiteral("abaValidador"));
-    p.raiz = secao;
+    p.carga = new Tarefa(secao);
     for (VinculoTexto* v : {p.poh, p.lider, p.stake, p.peers, p.statusNo}) v->setParent(secao);
 
-    QObject::connect(p.atualizar, &QPushButton::clicked, p.atualizar,
-                     [p] { ComBarreira([&] { atualizarMetricasValidador(p); }); });
+    AoPressionar(p.atualizar, [p] { atualizarMetricasValidador(p); });
     atualizarMetricasValidador(p);
     return secao;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace ui {
@@ -29,7 +30,7 @@ struct TextosValidador {
 };
 
 // Queries the node and words its answers for the wallet whose address is `enderecoProprio`.
-// Any thread; blocks for up to three requests.
-[[nodiscard]] TextosValidador ConsultarValidador(const QString& enderecoProprio);
+// Any thread; blocks for up to three requests, which `parar` cancels.
+[[nodiscard]] TextosValidador ConsultarValidador(const QString& enderecoProprio, std::stop_token parar = {});
 
 }  // namespace ui

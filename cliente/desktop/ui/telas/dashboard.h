@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/secoes.h"
 #include "wallet/chaves.h"
 
 namespace ui {
@@ -33,7 +34,20 @@ struct ItemSidebar {
     QString Label;
 };
 
-// The seven navigation entries, in sidebar order.
+// A section of the frame: what the navigation shows of it and how it is built.
+struct Secao {
+    QString ID;
+    QString Icone;
+    QString Label;         // its caption in the sidebar
+    QString LegendaMovel;  // its caption in the phone's bottom bar; empty: not there
+    QWidget* (*construir)(const SessaoPtr&);
+};
+
+// The seven sections, in sidebar order: the one table the sidebar, the phone's bottom bar and
+// the render go by.
+[[nodiscard]] const std::vector<Secao>& Secoes();
+
+// The navigation entries of the sidebar, from Secoes().
 [[nodiscard]] const std::vector<ItemSidebar>& itensSidebar();
 
 // Opens the frame for `chave` in `janela`, on the home section, and starts its status poll.
