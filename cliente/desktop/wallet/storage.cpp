@@ -222,6 +222,14 @@ vobrix::Resultado<std::string> ObterNomeArquivoCarteira(std::string_view enderec
     return vobrix::falha("nenhum nome livre para a carteira");
 }
 
+vobrix::Resultado<std::string> SalvarNovaCarteira(std::string_view endereco, std::string_view segredo,
+                                                  std::string_view senha) {
+    auto nome = ObterNomeArquivoCarteira(endereco, senha);
+    if (!nome) return nome;
+    if (auto salvo = SalvarCarteira(*nome, segredo, senha); !salvo) return vobrix::falha(std::move(salvo.error()));
+    return nome;
+}
+
 // --- Wallet directory and list ---------------------------------------------------------------
 
 std::string ObterDiretorioCarteiras() {

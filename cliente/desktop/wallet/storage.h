@@ -98,6 +98,13 @@ struct ArquivoCarteira {
 [[nodiscard]] vobrix::Resultado<std::string> ObterNomeArquivoCarteira(std::string_view endereco,
                                                                       std::string_view senha);
 
+// Saves a new or restored wallet: the name from ObterNomeArquivoCarteira (never another
+// wallet's file), then `segredo` written under `senha` by SalvarCarteira. Returns the name.
+// Runs scrypt at least once; like ObterNomeArquivoCarteira it switches the active word list
+// while it works.
+[[nodiscard]] vobrix::Resultado<std::string> SalvarNovaCarteira(std::string_view endereco, std::string_view segredo,
+                                                               std::string_view senha);
+
 // --- Wallet directory and list ---------------------------------------------------------
 
 // "moeda_wallet" in $XDG_CONFIG_HOME (when set, non-empty and absolute), else in $HOME/.config

@@ -67,7 +67,7 @@ void SalvarEAbrir(QMainWindow* janela, QWidget* tela, QPushButton* botao, const 
     Tarefa::Avulsa(
         tela,
         [endereco, segredo = std::move(nova.segredo), senha = std::move(nova.senha)]() mutable {
-            auto nome = SalvarNovaCarteira(endereco, segredo, senha);
+            auto nome = wallet::SalvarNovaCarteira(endereco, segredo.ver(), senha.ver());
             segredo.limpar();
             senha.limpar();
             return nome;
@@ -83,16 +83,6 @@ void SalvarEAbrir(QMainWindow* janela, QWidget* tela, QPushButton* botao, const 
             ExibirDashboard(janela, chave, arquivo);
         },
         Ocupado::Botao(botao, legenda, {tela}));
-}
-
-vobrix::Resultado<std::string> SalvarNovaCarteira(const std::string& endereco, const wallet::TextoSecreto& segredo,
-                                                  const wallet::TextoSecreto& senha) {
-    auto nome = wallet::ObterNomeArquivoCarteira(endereco, senha.ver());
-    if (!nome) return nome;
-    if (auto salvo = wallet::SalvarCarteira(*nome, segredo.ver(), senha.ver()); !salvo) {
-        return vobrix::falha(std::move(salvo.error()));
-    }
-    return nome;
 }
 
 QWidget* Posicionar(QWidget* cartao) {
@@ -138,11 +128,6 @@ wallet::TextoSecreto LerPalavra(QString&& texto) {
     const std::string_view aparada = vobrix::texto::Aparar(inteira.ver());
     if (aparada.size() == inteira.size()) return inteira;
     return wallet::TextoSecreto(aparada);
-}
-
-std::size_t ContarCaracteres(std::string_view utf8) {
-    return static_cast<std::size_t>(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 void ApagarEntrada(QLineEdit* entrada) {

@@ -65,13 +65,6 @@ struct NovaCarteira {
 void SalvarEAbrir(QMainWindow* janela, QWidget* tela, QPushButton* botao, const QString& legenda, NovaCarteira nova,
                   const QString& falha, std::function<void(const std::string& endereco, const QString& arquivo)> aoSalvar);
 
-// Saves a new or restored wallet: picks its file name (never another wallet's file) and
-// writes `segredo` under `senha`. Returns the name. Runs scrypt at least once: call it off
-// the UI thread, with the screen disabled (see storage.h on the active word list).
-[[nodiscard]] vobrix::Resultado<std::string> SalvarNovaCarteira(const std::string& endereco,
-                                                               const wallet::TextoSecreto& segredo,
-                                                               const wallet::TextoSecreto& senha);
-
 // Where an access screen's card sits: at its natural size in the middle of the window on the
 // desktop; across the whole width, in the middle of the height, on a phone.
 [[nodiscard]] QWidget* Posicionar(QWidget* cartao);
@@ -88,9 +81,6 @@ void SalvarEAbrir(QMainWindow* janela, QWidget* tela, QPushButton* botao, const 
 // Overwrites the characters of `texto` with zeros where they lie (after making the buffer its
 // own, so a buffer shared with another string is never touched).
 void Sobrescrever(QString& texto);
-
-// Characters (code points) of a UTF-8 text.
-[[nodiscard]] std::size_t ContarCaracteres(std::string_view utf8);
 
 // Empties the entry and overwrites the text it held, now that nothing else shares it.
 void ApagarEntrada(QLineEdit* entrada);

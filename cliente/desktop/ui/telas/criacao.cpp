@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -107,63 +108,94 @@ void ExibirTelaSetup(QMainWindow* janela) {
     TrocarTela(janela, tela);
 }
 
+namespace {
+
+// The quiz: which two words it asks for, its entries, and the checks on them.
+struct Quiz {
+    std::shared_ptr<const wallet::TextoSecreto> mnemonic;
+    int primeira = 1;  // one of positions 1-6
+    int segunda = 7;   // one of positions 7-12
+    QLineEdit* palavra1 = nullptr;
+    QLineEdit* palavra2 = nullptr;
+    QLineEdit* senha = nullptr;
+    QLineEdit* confirmacao = nullptr;
+    QPushButton* salvar = nullptr;
+
+    // The checks in the order the user meets them: the wallet to save, or nothing once the
+    // error dialog is up.
+    [[nodiscard]] std::optional<acesso::NovaCarteira> verificar(QMainWindow* janela) const {
+        const std::vector<std::string_view> palavras = dividirPalavras(mnemonic->ver());
+        const auto posicao = [&](int n) { return palavras[static_cast<std::size_t>(n - 1)]; };
+        if (!confere(palavra1, posicao(primeira)) || !confere(palavra2, posicao(segunda))) {
+            MostrarErro(janela, QStringLiteral("Palavras incorretas! Verifique sua anotação e tente novamente."));
+            return std::nullopt;
+        }
+        wallet::TextoSecreto textoSenha = acesso::LerSegredo(senha->text());
+        if (wallet::SenhaCurtaDemais(textoSenha.ver())) {
+            MostrarErro(janela, QStringLiteral("A senha deve conter pelo menos 6 caracteres"));
+            return std::nullopt;
+        }
+        if (!(acesso::LerSegredo(confirmacao->text()) == textoSenha)) {
+            MostrarErro(janela, QStringLiteral("As senhas digitadas não coincidem"));
+            return std::nullopt;
+        }
+        auto chave = wallet::MnemonicParaChavePrivada(mnemonic->ver());
+        if (!chave) {
+            MostrarErro(janela, chave.error());
+            return std::nullopt;
+        }
+        return acesso::NovaCarteira{wallet::ObterEnderecoHexString(*chave), *mnemonic, std::move(textoSenha), *chave};
+    }
+};
+
+Quiz criarQuiz(const wallet::TextoSecreto& mnemonic) {
+    Quiz q;
+    q.mnemonic = std::make_shared<const wallet::TextoSecreto>(mnemonic);
+    // Only chooses what to ask: no cryptographic strength needed.
+    const auto agora = std::chrono::system_clock::now().time_since_epoch();
+    std::mt19937_64 gerador(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(agora).count()));
+    std::uniform_int_distribution<int> seis(0, 5);
+    q.primeira = seis(gerador) + 1;
+    q.segunda = seis(gerador) + 7;
+
+    q.palavra1 = Entrada(QStringLiteral("entradaPalavra1"), QStringLiteral("Palavra #%1").arg(q.primeira));
+    q.palavra2 = Entrada(QStringLiteral("entradaPalavra2"), QStringLiteral("Palavra #%1").arg(q.segunda));
+    for (QLineEdit* e : {q.palavra1, q.palavra2}) {
+        // Words of a mnemonic: nothing to learn or suggest.
+        e->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    }
+    q.senha = EntradaSenha(QStringLiteral("entradaNovaSenha"), QStringLiteral("Defina uma senha mestre (mínimo 6 caracteres)"));
+    q.confirmacao = EntradaSenha(QStringLiteral("entradaConfirmacaoSenha"), QStringLiteral("Confirme sua senha"));
+    q.salvar = Botao(QStringLiteral("🔒  Criptografar e Salvar Carteira"), QStringLiteral("botaoCriptografarSalvar"), {},
+                     Importancia::Alta);
+    return q;
+}
+
+}  // namespace
+
 void ExibirQuizVerificacao(QMainWindow* janela, const wallet::TextoSecreto& mnemonicGerado) {
     if (dividirPalavras(mnemonicGerado.ver()).size() < kPalavras) {
         ExibirTelaSetup(janela);
         return;
     }
-    auto mnemonic = std::make_shared<const wallet::TextoSecreto>(mnemonicGerado);
-
-    // Only chooses what to ask: no cryptographic strength needed.
-    const auto agora = std::chrono::system_clock::now().time_since_epoch();
-    std::mt19937_64 gerador(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(agora).count()));
-    std::uniform_int_distribution<int> seis(0, 5);
-    const int primeira = seis(gerador) + 1;
-    const int segunda = seis(gerador) + 7;
-
-    QLineEdit* palavra1 = Entrada(QStringLiteral("entradaPalavra1"), QStringLiteral("Palavra #%1").arg(primeira));
-    QLineEdit* palavra2 = Entrada(QStringLiteral("entradaPalavra2"), QStringLiteral("Palavra #%1").arg(segunda));
-    for (QLineEdit* e : {palavra1, palavra2}) {
-        // Words of a mnemonic: nothing to learn or suggest.
-        e->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    }
-    QLineEdit* senha = EntradaSenha(QStringLiteral("entradaNovaSenha"),
-                                    QStringLiteral("Defina uma senha mestre (mínimo 6 caracteres)"));
-    QLineEdit* confirmacao = EntradaSenha(QStringLiteral("entradaConfirmacaoSenha"), QStringLiteral("Confirme sua senha"));
-
-    QPushButton* botaoSalvar = Botao(QStringLiteral("🔒  Criptografar e Salvar Carteira"),
-                                     QStringLiteral("botaoCriptografarSalvar"), {}, Importancia::Alta);
-    auto salvar = [=](QWidget* tela) {
-        const std::vector<std::string_view> palavras = dividirPalavras(mnemonic->ver());
-        const auto posicao = [&](int n) { return palavras[static_cast<std::size_t>(n - 1)]; };
-        if (!confere(palavra1, posicao(primeira)) || !confere(palavra2, posicao(segunda))) {
-            MostrarErro(janela, QStringLiteral("Palavras incorretas! Verifique sua anotação e tente novamente."));
-            return;
-        }
-        wallet::TextoSecreto textoSenha = acesso::LerSegredo(senha->text());
-        if (acesso::ContarCaracteres(textoSenha.ver()) < 6) {
-            MostrarErro(janela, QStringLiteral("A senha deve conter pelo menos 6 caracteres"));
-            return;
-        }
-        if (!(acesso::LerSegredo(confirmacao->text()) == textoSenha)) {
-            MostrarErro(janela, QStringLiteral("As senhas digitadas não coincidem"));
-            return;
-        }
-        auto chave = wallet::MnemonicParaChavePrivada(mnemonic->ver());
-        if (!chave) {
-            MostrarErro(janela, chave.error());
-            return;
-        }
-        acesso::SalvarEAbrir(
-            janela, tela, botaoSalvar, QStringLiteral("Salvando..."),
-            {wallet::ObterEnderecoHexString(*chave), *mnemonic, std::move(textoSenha), *chave},
-            QStringLiteral("Erro ao salvar carteira criptografada: %1"),
-            [janela](const std::string& endereco, const QString& arquivo) {
-                iniciarReivindicacao(janela, endereco);
-                MostrarInformacao(janela, QStringLiteral("Carteira Pronta!"),
-                                  QStringLiteral("Carteira '%1' criada e criptografada com sucesso!").arg(arquivo));
-            });
+    const Quiz q = criarQuiz(mnemonicGerado);
+    auto salvar = [q, janela](QWidget* tela) {
+        auto nova = q.verificar(janela);
+        if (!nova) return;
+        acesso::SalvarEAbrir(janela, tela, q.salvar, QStringLiteral("Salvando..."), std::move(*nova),
+                             QStringLiteral("Erro ao salvar carteira criptografada: %1"),
+                             [janela](const std::string& endereco, const QString& arquivo) {
+                                 iniciarReivindicacao(janela, endereco);
+                                 MostrarInformacao(
+                                     janela, QStringLiteral("Carteira Pronta!"),
+                                     QStringLiteral("Carteira '%1' criada e criptografada com sucesso!").arg(arquivo));
+                             });
     };
+    QLineEdit* palavra1 = q.palavra1;
+    QLineEdit* palavra2 = q.palavra2;
+    QLineEdit* senha = q.senha;
+    QLineEdit* confirmacao = q.confirmacao;
+    QPushButton* botaoSalvar = q.salvar;
 
     QWidget* formulario = Vertical({
         Rotulo(QStringLiteral("Confirmação de Backup da Carteira"),

@@ -17,22 +17,20 @@
 
 namespace ui {
 
-void ExibirTelaLogin(QMainWindow* janela, const QString& selecionada) {
+namespace {
+
+// The login form's entries and what it unlocks.
+struct FormularioLogin {
+    QMainWindow* janela;
     // Kept as listed, byte for byte: the combo's texts are only for showing.
-    auto carteiras = std::make_shared<const std::vector<std::string>>(wallet::ListarCarteiras());
-    QStringList opcoes;
-    for (const std::string& nome : *carteiras) opcoes << QString::fromStdString(nome);
+    std::shared_ptr<const std::vector<std::string>> carteiras;
+    QComboBox* selecao;
+    QLineEdit* senha;
+    QPushButton* desbloquear;
 
-    QComboBox* selecao = Selecao(QStringLiteral("selecaoCarteira"), opcoes);
-    if (!opcoes.isEmpty()) selecao->setCurrentIndex(static_cast<int>(std::max<qsizetype>(0, opcoes.indexOf(selecionada))));
-    // A full path is long: the list shows it whole, the closed box need not be as wide.
-    selecao->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    selecao->setMinimumContentsLength(24);
-    QLineEdit* senha = EntradaSenha(QStringLiteral("entradaSenha"), QStringLiteral("Digite a senha de descriptografia..."));
-
-    QPushButton* botaoDesbloquear =
-        Botao(QStringLiteral("🔓  Desbloquear Carteira"), QStringLiteral("botaoDesbloquear"), {}, Importancia::Alta);
-    auto desbloquear = [janela, selecao, senha, carteiras, botaoDesbloquear](QWidget* tela) {
+    // Checks the form, then reads the chosen file with the password off the UI thread while
+    // the whole screen `tela` waits, and opens the wallet.
+    void desbloquearEm(QWidget* tela) const {
         const int indice = selecao->currentIndex();
         if (indice < 0 || indice >= static_cast<int>(carteiras->size())) {
             MostrarErro(janela, QStringLiteral("Por favor, selecione um arquivo de carteira"));
@@ -50,24 +48,54 @@ void ExibirTelaLogin(QMainWindow* janela, const QString& selecionada) {
                 textoSenha.limpar();
                 return segredo;
             },
-            // The words are checked here, on the UI thread: checking may switch the active word list.
-            [janela, arquivo](vobrix::Resultado<wallet::TextoSecreto> segredo) {
-                if (!segredo) {
-                    MostrarErro(janela, QStringLiteral("Senha incorreta ou arquivo de carteira corrompido: %1")
-                                            .arg(QString::fromStdString(segredo.error().mensagem())));
-                    return;
-                }
-                auto chave = wallet::ObterChavePrivadaDeTexto(segredo->ver());
-                segredo->limpar();
-                if (!chave) {
-                    MostrarErro(janela, chave.error());
-                    return;
-                }
-                ExibirDashboard(janela, *chave, QString::fromStdString(arquivo));
+            [janela = janela, arquivo](vobrix::Resultado<wallet::TextoSecreto> segredo) {
+                abrir(janela, arquivo, std::move(segredo));
             },
             // The whole screen waits, so nothing can be pressed twice or changed under the work.
-            Ocupado::Botao(botaoDesbloquear, QStringLiteral("Desbloqueando..."), {tela}));
-    };
+            Ocupado::Botao(desbloquear, QStringLiteral("Desbloqueando..."), {tela}));
+    }
+
+    // The words are checked here, on the UI thread: checking may switch the active word list.
+    static void abrir(QMainWindow* janela, const std::string& arquivo, vobrix::Resultado<wallet::TextoSecreto> segredo) {
+        if (!segredo) {
+            MostrarErro(janela, QStringLiteral("Senha incorreta ou arquivo de carteira corrompido: %1")
+                                    .arg(QString::fromStdString(segredo.error().mensagem())));
+            return;
+        }
+        auto chave = wallet::ObterChavePrivadaDeTexto(segredo->ver());
+        segredo->limpar();
+        if (!chave) {
+            MostrarErro(janela, chave.error());
+            return;
+        }
+        ExibirDashboard(janela, *chave, QString::fromStdString(arquivo));
+    }
+};
+
+FormularioLogin criarFormulario(QMainWindow* janela, const QString& selecionada) {
+    auto carteiras = std::make_shared<const std::vector<std::string>>(wallet::ListarCarteiras());
+    QStringList opcoes;
+    for (const std::string& nome : *carteiras) opcoes << QString::fromStdString(nome);
+
+    QComboBox* selecao = Selecao(QStringLiteral("selecaoCarteira"), opcoes);
+    if (!opcoes.isEmpty()) {
+        selecao->setCurrentIndex(static_cast<int>(std::max<qsizetype>(0, opcoes.indexOf(selecionada))));
+    }
+    // A full path is long: the list shows it whole, the closed box need not be as wide.
+    selecao->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    selecao->setMinimumContentsLength(24);
+    return {janela, std::move(carteiras), selecao,
+            EntradaSenha(QStringLiteral("entradaSenha"), QStringLiteral("Digite a senha de descriptografia...")),
+            Botao(QStringLiteral("🔓  Desbloquear Carteira"), QStringLiteral("botaoDesbloquear"), {}, Importancia::Alta)};
+}
+
+}  // namespace
+
+void ExibirTelaLogin(QMainWindow* janela, const QString& selecionada) {
+    const FormularioLogin f = criarFormulario(janela, selecionada);
+    QComboBox* selecao = f.selecao;
+    QLineEdit* senha = f.senha;
+    QPushButton* botaoDesbloquear = f.desbloquear;
 
     const bool movel = EhDispositivoMovel();
     QWidget* formulario = Vertical({
@@ -104,12 +132,12 @@ void ExibirTelaLogin(QMainWindow* janela, const QString& selecionada) {
     }));
     auto* tela = new acesso::TelaAcesso(QStringLiteral("telaLogin"), conteudo);
     tela->proteger(senha);
-    AoPressionar(botaoDesbloquear, [desbloquear, tela] { desbloquear(tela); });
+    AoPressionar(botaoDesbloquear, [f, tela] { f.desbloquearEm(tela); });
     // Through the button, which ignores it while an unlock is running.
     QObject::connect(senha, &QLineEdit::returnPressed, botaoDesbloquear, &QPushButton::click);
     TrocarTela(janela, tela);
     // The wallet is already chosen in the usual case: the password is what is left to type.
-    if (!opcoes.isEmpty()) senha->setFocus(Qt::OtherFocusReason);
+    if (!f.carteiras->empty()) senha->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace ui

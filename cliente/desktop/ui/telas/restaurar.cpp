@@ -32,7 +32,7 @@ void ExibirTelaRestaurar(QMainWindow* janela) {
             return;
         }
         wallet::TextoSecreto textoSenha = acesso::LerSegredo(senha->text());
-        if (acesso::ContarCaracteres(textoSenha.ver()) < 6) {
+        if (wallet::SenhaCurtaDemais(textoSenha.ver())) {
             MostrarErro(janela, QStringLiteral("A senha deve ter pelo menos 6 caracteres"));
             return;
         }
