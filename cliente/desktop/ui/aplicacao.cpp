@@ -1,6 +1,7 @@
 #include "ui/aplicacao.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFont>
 #include <QIcon>
@@ -9,6 +10,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTranslator>
+#include <QWindow>
 
 #include <string>
 
@@ -19,7 +21,54 @@
 #include "ui/telas.h"
 #include "ui/theme.h"
 
+// The resources of a static library reach the program only when something refers to them;
+// outside any namespace, as Qt's macro requires.
+static void RegistrarIconeEmbutido() { Q_INIT_RESOURCE(icone); }
+
 namespace ui {
+namespace {
+
+// Started from the menu the working directory holds no icon.png, and a window without an icon
+// of its own is shown by docks and task switchers with a generic one. The theme's copy is the
+// one the package installed (or one the user's theme restyles); the copy built into the program
+// covers a run from the build tree or a theme that lacks it.
+//
+// Looking it up reads the icon theme's index (hundreds of directories) and loads Qt's SVG
+// plugin: milliseconds of CPU (8 measured beside other builds) that would delay the first
+// frame, so the window gets its icon right after that frame instead.
+class IconeAposPrimeiroQuadro final : public QObject {
+public:
+    explicit IconeAposPrimeiroQuadro(QWidget* janela) : QObject(janela), janela_(janela) {
+        janela_->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override {
+        // From its Show event on the window has its native window, whose first exposure is
+        // painted on the spot: what is queued from there runs once that frame is out.
+        if (alvo == janela_ && evento->type() == QEvent::Show && janela_->windowHandle() != nullptr) {
+            janela_->removeEventFilter(this);
+            janela_->windowHandle()->installEventFilter(this);
+        } else if (alvo == janela_->windowHandle() && evento->type() == QEvent::Expose &&
+                   janela_->windowHandle()->isExposed()) {
+            alvo->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, [this] { Aplicar(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void Aplicar() {
+        RegistrarIconeEmbutido();
+        janela_->setWindowIcon(QIcon::fromTheme(QString::fromLatin1(kIdAplicacao),
+                                                QIcon(QStringLiteral(":/vobrix/io.vobrix.wallet.svg"))));
+        deleteLater();
+    }
+
+    QWidget* janela_;
+};
+
+}  // namespace
 
 void PrepararAplicacao(QApplication& app) {
     QCoreApplication::setApplicationName(QString::fromLatin1(kIdAplicacao));
@@ -76,6 +125,7 @@ std::unique_ptr<QMainWindow> Iniciar(QApplication& app) {
     janela->setObjectName(QStringLiteral("janelaPrincipal"));
     janela->setWindowTitle(QString::fromUtf8(kTituloJanela));
     janela->resize(kLarguraJanela, kAlturaJanela);
+    if (QApplication::windowIcon().isNull()) new IconeAposPrimeiroQuadro(janela.get());
     if (const QScreen* tela = QGuiApplication::primaryScreen()) {
         janela->move(tela->availableGeometry().center() - QPoint(kLarguraJanela / 2, kAlturaJanela / 2));
     }

@@ -19,7 +19,9 @@ inline constexpr int kAlturaJanela = 680;
 void PrepararAplicacao(QApplication& app);
 
 // Applies the stored scheme and node address, sets "icon.png" from the working directory as
-// the icon when it can be read, and opens the main window on the first screen (not shown yet).
+// the icon when it can be read (else the window takes the icon theme's io.vobrix.wallet, else
+// the copy built into the program, right after its first frame), and opens the main window on
+// the first screen (not shown yet).
 [[nodiscard]] std::unique_ptr<QMainWindow> Iniciar(QApplication& app);
 
 }  // namespace ui
