@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from this build tree into a temporary directory, unpacks it as
 # dpkg would and checks what a user gets: exactly the expected files, working stripped binaries,
-# and a Depends line that names the package of every library the binaries load.
+# a Depends line that names the package of every library the binaries load, and a launcher entry
+# and software-centre description that their own validators accept.
 # Usage: pacote_test.sh <cpack> <build-dir> <version> [lintian]
 # With "lintian" last it also runs lintian on the package and fails on any error.
 set -euo pipefail
@@ -35,7 +36,8 @@ usr/share/doc/vobrix-wallet/changelog.gz
 usr/share/doc/vobrix-wallet/copyright
 usr/share/icons/hicolor/scalable/apps/io.vobrix.wallet.svg
 usr/share/man/man1/vobrix-devnode.1.gz
-usr/share/man/man1/vobrix-wallet.1.gz'
+usr/share/man/man1/vobrix-wallet.1.gz
+usr/share/metainfo/io.vobrix.wallet.metainfo.xml'
 obtido=$(cd "$raiz" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
 [ "$obtido" = "$esperado" ] || falhar "files differ from the expected tree:
 $(diff <(echo "$esperado") <(echo "$obtido") || true)"
@@ -65,6 +67,19 @@ done
 "$raiz/usr/bin/vobrix-devnode" --help | grep -q '^uso: vobrix-devnode' || falhar "vobrix-devnode --help"
 grep -qx 'Exec=vobrix-wallet' "$raiz/usr/share/applications/io.vobrix.wallet.desktop" ||
   falhar "the launcher does not run vobrix-wallet"
+
+# What desktops and software centres read, through their own validators, which must have nothing
+# to say: a hint such as a missing main category already puts the entry in a catch-all menu.
+# validate-tree also checks the metainfo against the tree (its launchable must be a desktop file
+# installed beside it); offline, so the screenshots' addresses are not fetched.
+if ! desktop-file-validate "$raiz/usr/share/applications/io.vobrix.wallet.desktop" >"$tmp/desktop.log" 2>&1 ||
+  [ -s "$tmp/desktop.log" ]; then
+  falhar "desktop-file-validate:
+$(cat "$tmp/desktop.log")"
+fi
+appstreamcli validate-tree --no-net --strict "$raiz" >"$tmp/appstream.log" 2>&1 ||
+  falhar "appstreamcli validate-tree:
+$(cat "$tmp/appstream.log")"
 
 if [ "$lintian" = lintian ]; then
   lintian --fail-on error --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 ||
