@@ -17,6 +17,7 @@
 #include "network/api_cliente.h"
 #include "ui/components.h"
 #include "ui/preferencias.h"
+#include "ui/privacidade.h"
 #include "ui/tarefas.h"
 #include "ui/telas.h"
 #include "ui/theme.h"
@@ -114,6 +115,7 @@ std::unique_ptr<QMainWindow> Iniciar(QApplication& app) {
     const QString padrao = QString::fromUtf8(network::kNodeURLPadrao.data(),
                                              static_cast<qsizetype>(network::kNodeURLPadrao.size()));
     network::SetNodeURL(LerPreferencia(QString::fromLatin1(kPreferenciaRpcUrl), padrao).toStdString());
+    Privacidade::instancia().carregar();
 
     QFile arquivoIcone(QStringLiteral("icon.png"));
     if (arquivoIcone.open(QIODevice::ReadOnly)) {

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "comum/texto.h"
+#include "comum/valor.h"
 #include "network/api_cliente.h"
 #include "ui/components.h"
 #include "ui/secoes.h"
@@ -24,7 +25,6 @@
 namespace ui {
 namespace {
 
-constexpr double kTovrelPorMoeda = 100000000.0;
 // Rows the list shows before it scrolls on its own; the node decides how many there are.
 constexpr int kLinhasVisiveis = 8;
 
@@ -36,9 +36,7 @@ QString encurtar(const std::string& texto, std::size_t primeiros, std::size_t ul
 
 bool mesmaConta(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
 
-QString moeda(std::uint64_t tovrel) {
-    return QString::number(static_cast<double>(tovrel) / kTovrelPorMoeda, 'f', 2);
-}
+QString moeda(std::uint64_t tovrel) { return QString::fromStdString(vobrix::valor::FormatarTovrel(tovrel, 2)); }
 
 // The validator rows; the node decides how many, so the view only lays out what it shows.
 class ModeloValidadores final : public QAbstractListModel {
