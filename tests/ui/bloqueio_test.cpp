@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,10 +20,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "qt_apoio.h"
 #include "ui/bloqueio.h"
+#include "ui/tarefas.h"
+#include "ui/telas/dashboard.h"
+#include "wallet/chaves.h"
 
 namespace {
 
@@ -392,6 +397,42 @@ TEST_F(VigiaDesktop, SemServicosSoOOcioso) {
     EXPECT_EQ(contador.n(), 0);
     vigia->definirIntervalo(kIntervalo);
     ASSERT_TRUE(apoio::EsperarAte([&] { return contador.n() == 1; }));
+}
+
+// The open wallet locks when the computer is about to sleep and when the screen saver comes
+// on: the login screen shows with the same wallet chosen.
+TEST_F(VigiaDesktop, CarteiraAbertaBloqueiaComODesktop) {
+    apoio::PerfilTemporario perfil;
+    ui::DefinirIntervaloStatus(std::chrono::hours(1));
+    ui::DefinirFabricaVigia([this](QObject* pai) { return new VigiaBloqueio(vigiaSistema_, vigiaSessao_, pai); });
+    ASSERT_TRUE(protecao_.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    auto chave = wallet::ObterChavePrivadaDeTexto(std::string(63, '0') + "1");
+    ASSERT_TRUE(chave.has_value());
+    const struct {
+        const char* nome;
+        QDBusConnection* emissor;
+        QString caminho, interface, sinal;
+    } casos[] = {
+        {"indo dormir", &logind_, kCaminhoGerente, kGerente, QStringLiteral("PrepareForSleep")},
+        {"protecao de tela", &protecao_, QStringLiteral("/org/freedesktop/ScreenSaver"),
+         QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QMainWindow janela;
+        ui::ExibirDashboard(&janela, *chave, QStringLiteral("carteira_02abcd.dat"));
+        std::weak_ptr<const ui::Sessao> sessao = ui::SessaoAberta(janela);
+        ASSERT_FALSE(sessao.expired());
+        sincronizar(*c.emissor);  // the watcher of the frame is on the buses
+        emitir(*c.emissor, c.caminho, c.interface, c.sinal, {true});
+        ASSERT_TRUE(apoio::EsperarAte([&] { return janela.centralWidget()->objectName() == QStringLiteral("telaLogin"); }));
+        EXPECT_TRUE(apoio::EsperarAte([&] { return sessao.expired(); }));
+        janela.setCentralWidget(new QWidget);
+        ui::PoolSegundoPlano().waitForDone();
+        EXPECT_TRUE(apoio::EsperarAte([] { return ui::PollsAtivos() == 0; }));
+    }
+    ui::DefinirFabricaVigia({});
+    ui::DefinirIntervaloStatus(std::chrono::seconds(3));
 }
 
 }  // namespace

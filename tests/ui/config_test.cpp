@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -22,6 +23,8 @@
 #include "ui/preferencias.h"
 #include "ui/secoes.h"
 #include "ui/telas/aba_config.h"
+#include "ui/bloqueio.h"
+#include "ui/telas/alterar_senha.h"
 #include "ui/theme.h"
 #include "wallet/chaves.h"
 #include "wallet/storage.h"
@@ -276,6 +279,96 @@ TEST_F(ConfigTeste, BloquearNaoGuardaASessaoEmLugarNenhum) {
     botao(QStringLiteral("botaoBloquear"))->click();
     EXPECT_EQ(janela.centralWidget()->objectName(), "telaLogin");
     EXPECT_TRUE(apoio::EsperarAte([&] { return fraca.expired(); }));
+}
+
+// The idle lock's choice: offered as the user knows it, stored as the preference, and read
+// back at the next start.
+TEST_F(ConfigTeste, EscolhaDoBloqueioAutomaticoFicaNaPreferencia) {
+    abrir();
+    auto* selecao = achar<QComboBox>("selecaoBloqueio");
+    ASSERT_NE(selecao, nullptr);
+    EXPECT_EQ(selecao->currentText(), QStringLiteral("10 minutos"));  // the default
+    const struct {
+        int indice;
+        QString texto;
+        int minutos;
+    } casos[] = {{0, QStringLiteral("Nunca"), 0}, {1, QStringLiteral("1 minuto"), 1}, {4, QStringLiteral("30 minutos"), 30}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto.toStdString());
+        EXPECT_EQ(selecao->itemText(c.indice), c.texto);
+        selecao->setCurrentIndex(c.indice);
+        emit selecao->activated(c.indice);
+        EXPECT_EQ(ui::LerPreferencia(QString::fromLatin1(ui::kPreferenciaBloqueioMinutos), kSemPreferencia),
+                  QString::number(c.minutos));
+        ui::DefinirMinutosBloqueio(ui::kBloqueioMinutosPadrao + 1);  // something else in between
+        ui::GravarPreferencia(QString::fromLatin1(ui::kPreferenciaBloqueioMinutos), QString::number(c.minutos));
+        ui::CarregarMinutosBloqueio();
+        EXPECT_EQ(ui::MinutosBloqueio(), c.minutos);
+    }
+    ui::GravarPreferencia(QString::fromLatin1(ui::kPreferenciaBloqueioMinutos), QStringLiteral("não é número"));
+    ui::CarregarMinutosBloqueio();
+    EXPECT_EQ(ui::MinutosBloqueio(), ui::kBloqueioMinutosPadrao);
+}
+
+// The password change from the settings: the checks of creation, then the file opens with
+// the new password and no longer with the old; a wrong current password leaves it untouched.
+TEST_F(ConfigTeste, AlterarSenhaPelasConfiguracoes) {
+    const std::string arquivo = wallet::ObterDiretorioCarteiras() + "/carteira_senha.dat";
+    const std::string segredo = std::string(63, '0') + "1";
+    ASSERT_TRUE(wallet::SalvarCarteira(arquivo, segredo, "antiga1"));
+    ui::ExibirDashboard(&janela, chave(1), QString::fromStdString(arquivo));
+    botao(QStringLiteral("botaoSecao_config"))->click();
+
+    const auto pedir = [&](const QString& atual, const QString& nova, const QString& confirmacao) {
+        botao(QStringLiteral("botaoAlterarSenha"))->click();
+        QWidget* dialogo = nullptr;
+        EXPECT_TRUE(apoio::EsperarAte([&] {
+            dialogo = apoio::Achar(&janela, QString::fromLatin1(ui::kDialogoAlterarSenha));
+            return dialogo != nullptr && dialogo->isVisible();
+        }));
+        if (dialogo == nullptr) return;
+        apoio::Achar<QLineEdit>(dialogo, QStringLiteral("entradaSenhaAtual"))->setText(atual);
+        apoio::Achar<QLineEdit>(dialogo, QStringLiteral("entradaSenhaNova"))->setText(nova);
+        apoio::Achar<QLineEdit>(dialogo, QStringLiteral("entradaSenhaNovaConfirmacao"))->setText(confirmacao);
+        apoio::Achar<QPushButton>(dialogo, QStringLiteral("botaoConfirmarAlterarSenha"))->click();
+        EXPECT_TRUE(apoio::EsperarAte([] {
+            return apoio::DialogoAberto(ui::kDialogoErro) != nullptr || apoio::DialogoAberto(ui::kDialogoInformacao) != nullptr;
+        }));
+    };
+    const QByteArray antes = telas_apoio::LerArquivo(QString::fromStdString(arquivo));
+    const struct {
+        const char* nome;
+        QString atual, nova, confirmacao, erro;
+    } recusas[] = {
+        {"nova curta", QStringLiteral("antiga1"), QStringLiteral("12345"), QStringLiteral("12345"),
+         QStringLiteral("A senha deve conter pelo menos 6 caracteres")},
+        {"confirmacao diferente", QStringLiteral("antiga1"), QStringLiteral("nova123"), QStringLiteral("nova124"),
+         QStringLiteral("As senhas digitadas não coincidem")},
+        {"atual errada", QStringLiteral("errada1"), QStringLiteral("nova123"), QStringLiteral("nova123"),
+         QStringLiteral("Não foi possível alterar a senha: senha incorreta")},
+    };
+    for (const auto& r : recusas) {
+        SCOPED_TRACE(r.nome);
+        pedir(r.atual, r.nova, r.confirmacao);
+        EXPECT_EQ(telas_apoio::FecharDialogo(ui::kDialogoErro), r.erro);
+        EXPECT_EQ(telas_apoio::LerArquivo(QString::fromStdString(arquivo)), antes);
+        apoio::FecharTodosDialogos();
+        auto* aberto = apoio::Achar<QDialog>(&janela, QString::fromLatin1(ui::kDialogoAlterarSenha));
+        if (aberto != nullptr) aberto->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    pedir(QStringLiteral("antiga1"), QStringLiteral("nova123"), QStringLiteral("nova123"));
+    EXPECT_EQ(telas_apoio::FecharDialogo(ui::kDialogoInformacao),
+              QStringLiteral("A senha da carteira foi alterada. Use a nova senha para desbloqueá-la."));
+    auto comNova = wallet::CarregarCarteira(arquivo, "nova123");
+    ASSERT_TRUE(comNova.has_value());
+    EXPECT_EQ(comNova->ver(), segredo);
+    EXPECT_FALSE(wallet::CarregarCarteira(arquivo, "antiga1").has_value());
+    EXPECT_TRUE(apoio::EsperarAte([&] {
+        auto* d = apoio::Achar(&janela, QString::fromLatin1(ui::kDialogoAlterarSenha));
+        return d == nullptr || !d->isVisible();
+    }));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -19,7 +21,9 @@
 #include "telas_apoio.h"
 #include "ui/components.h"
 #include "ui/telas/dashboard.h"
+#include "ui/bloqueio.h"
 #include "ui/theme.h"
+#include "wallet/storage.h"
 
 namespace {
 
@@ -69,6 +73,34 @@ protected:
     }
 
 };
+
+// Left alone, the open wallet locks as the lock button does: its dialogs close, the session
+// and its key are let go, and the login screen shows with the same wallet chosen.
+TEST_F(DashboardTeste, OciosoBloqueiaSoltaAChaveEVoltaAoLoginNaMesmaCarteira) {
+    const QString dir = QString::fromStdString(wallet::ObterDiretorioCarteiras());
+    QStringList arquivos;
+    for (const char* nome : {"carteira_aaaaaa.dat", "carteira_bbbbbb.dat"}) {
+        QFile f(dir + u'/' + QString::fromLatin1(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        arquivos << f.fileName();
+    }
+    ui::DefinirIntervaloBloqueio(300ms);
+    ui::ExibirDashboard(&janela, chaveDeTeste(), arquivos[1]);
+    std::weak_ptr<const ui::Sessao> sessao = ui::SessaoAberta(janela);
+    ASSERT_FALSE(sessao.expired());
+    ui::MostrarInformacao(&janela, QStringLiteral("Aviso"), QStringLiteral("Um diálogo aberto"));
+    ASSERT_NE(apoio::DialogoAberto(ui::kDialogoInformacao), nullptr);
+
+    const bool bloqueou =
+        apoio::EsperarAte([&] { return janela.centralWidget()->objectName() == QStringLiteral("telaLogin"); }, 10s);
+    ui::DefinirIntervaloBloqueio(0ms);
+    ASSERT_TRUE(bloqueou);
+    EXPECT_TRUE(apoio::EsperarAte([&] { return sessao.expired(); }));
+    EXPECT_TRUE(apoio::EsperarAte([] { return apoio::DialogoAberto(ui::kDialogoInformacao) == nullptr; }));
+    auto* selecao = apoio::Achar<QComboBox>(janela.centralWidget(), QStringLiteral("selecaoCarteira"));
+    ASSERT_NE(selecao, nullptr);
+    EXPECT_EQ(selecao->currentText(), arquivos[1]);
+}
 
 // Leaving a section cancels what it was asking the node: the node sees the connection closed
 // at once, long before any time limit of the client would have closed it.

@@ -490,6 +490,40 @@ TEST_F(Enviar, BotoesEsperamEnquantoATransmissaoNaoVolta) {
     EXPECT_TRUE(botaoEnviar()->isEnabled());
 }
 
+// A submission under way when the wallet locks is not cut: its outcome shows over the login
+// screen.
+TEST_F(Enviar, TransmissaoEmCursoAoBloquearMostraODesfechoSobreOLogin) {
+    Comporta comporta;
+    teste::NoFalso no;
+    AbrirAoSair abrirAoSair{comporta};
+    no.Responder("GET", "/conta/*", 200, contaJson(1'000'000'000ull, 10.0, 4));
+    no.Responder("GET", "/taxa", 200, R"({"taxa_minima": 10000})");
+    no.ResponderCom("POST", "/transacao", [comporta](const teste::RequisicaoRecebida&) {
+        comporta.esperar();
+        return resposta(200, "{}");
+    });
+    network::SetNodeURL(no.URL());
+    abrir();
+
+    preencher(q(kDestino), QStringLiteral("1"));
+    enviarEEsperar(ui::kDialogoConfirmacao);
+    ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoConfirmacao, QMessageBox::Yes));
+    ASSERT_TRUE(apoio::EsperarAte([&] {
+        for (const auto& r : no.Recebidas()) {
+            if (r.metodo == "POST") return true;
+        }
+        return false;
+    }));
+    ui::BloquearCarteira(&janela);
+    ASSERT_EQ(janela.centralWidget()->objectName(), QStringLiteral("telaLogin"));
+
+    comporta.abrir();
+    ASSERT_TRUE(apoio::EsperarAte([] { return apoio::DialogoAberto(ui::kDialogoInformacao) != nullptr; }));
+    EXPECT_EQ(telas_apoio::FecharDialogo(ui::kDialogoInformacao),
+              QStringLiteral("Transação (Nonce #4) transmitida e incluída na mempool da rede!"));
+    EXPECT_EQ(janela.centralWidget()->objectName(), QStringLiteral("telaLogin"));
+}
+
 // A reply that arrives once the user has moved on: the section was taken out of the frame
 // and is waiting to be deleted, or is already gone. A query's reply shows nothing; the
 // submission's outcome is the window's and is always shown. Nothing may break.

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "network/api_cliente.h"
+#include "ui/bloqueio.h"
 #include "ui/components.h"
 #include "ui/preferencias.h"
 #include "ui/privacidade.h"
@@ -116,6 +117,7 @@ std::unique_ptr<QMainWindow> Iniciar(QApplication& app) {
                                              static_cast<qsizetype>(network::kNodeURLPadrao.size()));
     network::SetNodeURL(LerPreferencia(QString::fromLatin1(kPreferenciaRpcUrl), padrao).toStdString());
     Privacidade::instancia().carregar();
+    CarregarMinutosBloqueio();
 
     QFile arquivoIcone(QStringLiteral("icon.png"));
     if (arquivoIcone.open(QIODevice::ReadOnly)) {

@@ -7,9 +7,14 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QEvent>
+#include <QPointer>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
+
+#include "ui/preferencias.h"
 
 namespace ui {
 namespace {
@@ -163,5 +168,60 @@ void VigiaBloqueio::aoBloquearSessao() { pedirBloqueio(); }
 void VigiaBloqueio::aoMudarProtecaoTela(bool ativa) {
     if (ativa) pedirBloqueio();
 }
+
+// --- The choice of minutes ---------------------------------------------------------------------
+
+namespace {
+
+int minutosEscolhidos = kBloqueioMinutosPadrao;
+std::chrono::milliseconds intervaloTeste{0};
+
+std::function<VigiaBloqueio*(QObject*)>& fabricaVigia() {
+    static std::function<VigiaBloqueio*(QObject*)> f;
+    return f;
+}
+
+// Every watcher alive, so a new choice reaches the open wallet at once.
+std::vector<QPointer<VigiaBloqueio>>& vigias() {
+    static std::vector<QPointer<VigiaBloqueio>> v;
+    std::erase_if(v, [](const QPointer<VigiaBloqueio>& p) { return p.isNull(); });
+    return v;
+}
+
+void aplicarEscolha(VigiaBloqueio& v) {
+    if (intervaloTeste > std::chrono::milliseconds::zero()) {
+        v.definirIntervalo(intervaloTeste);
+    } else {
+        v.definirMinutos(minutosEscolhidos);
+    }
+}
+
+}  // namespace
+
+int MinutosBloqueio() { return minutosEscolhidos; }
+
+void CarregarMinutosBloqueio() {
+    bool ok = false;
+    const int lidos = LerPreferencia(QString::fromLatin1(kPreferenciaBloqueioMinutos), QString()).toInt(&ok);
+    // A stored text that is no count of minutes is no choice: the default stands.
+    minutosEscolhidos = ok && lidos >= 0 ? lidos : kBloqueioMinutosPadrao;
+}
+
+void DefinirMinutosBloqueio(int minutos) {
+    minutosEscolhidos = std::max(0, minutos);
+    GravarPreferencia(QString::fromLatin1(kPreferenciaBloqueioMinutos), QString::number(minutosEscolhidos));
+    for (const QPointer<VigiaBloqueio>& v : vigias()) aplicarEscolha(*v);
+}
+
+VigiaBloqueio* CriarVigiaBloqueio(QObject* pai) {
+    VigiaBloqueio* v = fabricaVigia() ? fabricaVigia()(pai) : new VigiaBloqueio(pai);
+    vigias().emplace_back(v);
+    aplicarEscolha(*v);
+    return v;
+}
+
+void DefinirFabricaVigia(std::function<VigiaBloqueio*(QObject* pai)> fabrica) { fabricaVigia() = std::move(fabrica); }
+
+void DefinirIntervaloBloqueio(std::chrono::milliseconds intervalo) { intervaloTeste = intervalo; }
 
 }  // namespace ui

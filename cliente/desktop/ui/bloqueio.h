@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 
 class QDBusConnection;
 
@@ -78,5 +79,25 @@ private:
     bool calado_ = false;
     QString caminhoSessao_;
 };
+
+// --- The choice of minutes, and the watcher of an open wallet -----------------------------------
+
+inline constexpr char kPreferenciaBloqueioMinutos[] = "bloqueio_minutos";
+inline constexpr int kBloqueioMinutosPadrao = 10;
+
+// The idle minutes before an open wallet locks, as the user chose them (0: never). Read from
+// the preference at start-up; the default is 10.
+[[nodiscard]] int MinutosBloqueio();
+void CarregarMinutosBloqueio();
+// Stores the choice as the preference and gives it to every watcher already made.
+void DefinirMinutosBloqueio(int minutos);
+
+// The watcher of a wallet being opened, a child of `pai`, already given the chosen minutes.
+[[nodiscard]] VigiaBloqueio* CriarVigiaBloqueio(QObject* pai);
+
+// Tests: how CriarVigiaBloqueio makes its watcher (on private buses, say) and the idle interval
+// it gives it instead of the minutes; empty and zero put the defaults back.
+void DefinirFabricaVigia(std::function<VigiaBloqueio*(QObject* pai)> fabrica);
+void DefinirIntervaloBloqueio(std::chrono::milliseconds intervalo);
 
 }  // namespace ui

@@ -190,4 +190,16 @@ QMessageBox* MostrarConfirmacao(QWidget* janela, const QString& titulo, const QS
     return caixa;
 }
 
+void FecharDialogos(QWidget* janela) {
+    if (janela == nullptr) return;
+    for (QObject* filho : janela->window()->children()) {
+        auto* dialogo = qobject_cast<QDialog*>(filho);
+        if (dialogo == nullptr) continue;
+        // Gone from the screen now; deleted from the event loop, where the queue of boxes
+        // hears of it and moves on.
+        dialogo->hide();
+        dialogo->deleteLater();
+    }
+}
+
 }  // namespace ui

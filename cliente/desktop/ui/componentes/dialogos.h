@@ -35,4 +35,8 @@ QMessageBox* MostrarInformacao(QWidget* janela, const QString& titulo, const QSt
 QMessageBox* MostrarConfirmacao(QWidget* janela, const QString& titulo, const QString& mensagem,
                                 std::function<void(bool)> resposta);
 
+// Closes every dialog of `janela`'s window, open or waiting, unanswered: a confirmation's
+// `resposta` never runs. Dialogs asked for afterwards open as usual.
+void FecharDialogos(QWidget* janela);
+
 }  // namespace ui

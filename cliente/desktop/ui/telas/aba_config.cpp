@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QUrl>
 
+#include <algorithm>
 #include <stop_token>
 #include <string>
 
@@ -13,7 +14,10 @@
 #include "ui/secoes.h"
 #include "ui/tarefas.h"
 #include "ui/telas.h"
+#include "ui/bloqueio.h"
 #include "ui/telas/aba_config.h"
+#include "ui/telas/alterar_senha.h"
+#include "ui/telas/dashboard.h"
 #include "ui/theme.h"
 #include "wallet/chaves.h"
 #include "wallet/storage.h"
@@ -131,6 +135,35 @@ std::vector<Item> blocoContato(QMainWindow* janela) {
     return {Rotulo(QStringLiteral("📖  Adicionar Contato"), {.negrito = true}), nome, endereco, salvar};
 }
 
+// The idle lock's minutes and the password change.
+std::vector<Item> blocoSeguranca(QMainWindow* janela, const QString& nomeArquivo) {
+    const std::vector<int> minutos = {0, 1, 5, 10, 30};
+    QStringList opcoes;
+    for (int m : minutos) {
+        opcoes << (m == 0 ? QStringLiteral("Nunca") : m == 1 ? QStringLiteral("1 minuto") : QStringLiteral("%1 minutos").arg(m));
+    }
+    QComboBox* selecao = Selecao(QStringLiteral("selecaoBloqueio"), opcoes);
+    const auto atual = std::find(minutos.begin(), minutos.end(), MinutosBloqueio());
+    if (atual != minutos.end()) {
+        selecao->setCurrentIndex(static_cast<int>(atual - minutos.begin()));
+    } else {
+        // A value from outside the list (edited by hand) shows as it is.
+        selecao->addItem(QStringLiteral("%1 minutos").arg(MinutosBloqueio()));
+        selecao->setCurrentIndex(selecao->count() - 1);
+    }
+    QObject::connect(selecao, &QComboBox::activated, selecao, [minutos](int indice) {
+        ComBarreira([&] {
+            if (indice >= 0 && static_cast<std::size_t>(indice) < minutos.size()) {
+                DefinirMinutosBloqueio(minutos[static_cast<std::size_t>(indice)]);
+            }
+        });
+    });
+    return {Rotulo(QStringLiteral("🛡️  Segurança:"), {.negrito = true}),
+            RotuloDe(QStringLiteral("Bloquear automaticamente após inatividade:"), selecao, {.quebra = true}), selecao,
+            Botao(QStringLiteral("🔑  Alterar Senha"), QStringLiteral("botaoAlterarSenha"),
+                  [janela, nomeArquivo] { (void)AbrirAlterarSenha(janela, nomeArquivo); })};
+}
+
 }  // namespace
 
 QString TextoTesteConexao(const vobrix::Resultado<std::chrono::nanoseconds>& resultado) {
@@ -160,9 +193,11 @@ QWidget* CriarAbaConfiguracoes(const SessaoPtr& sessao) {
     arquivo->setObjectName(QStringLiteral("rotuloArquivoAtivo"));
     itens.emplace_back(arquivo);
     itens.emplace_back(Rotulo(QString()));
+    for (Item& i : blocoSeguranca(janela, sessao->nomeArquivo)) itens.push_back(i);
+    itens.emplace_back(Rotulo(QString()));
     // Only the window is captured: the session, and the key in it, go with the frame.
     itens.emplace_back(Botao(QStringLiteral("🔒  Bloquear Carteira (Sair)"), QStringLiteral("botaoBloquear"),
-                             [janela] { ExibirTelaLogin(janela); }, Importancia::Perigo));
+                             [janela] { BloquearCarteira(janela); }, Importancia::Perigo));
 
     const QColor preenchimento = temaAtual() == u"light" ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x0C, 0x10, 0x22);
     QWidget* secao = RolagemVertical(ComMargem(CriarCardCustomizado(Vertical(itens), preenchimento)));

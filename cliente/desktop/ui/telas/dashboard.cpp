@@ -18,6 +18,7 @@
 
 #include "comum/texto.h"
 #include "network/api_cliente.h"
+#include "ui/bloqueio.h"
 #include "ui/components.h"
 #include "ui/telas/mobile_nav.h"
 #include "ui/secoes.h"
@@ -90,7 +91,12 @@ public:
         };
         sessao_ = std::move(sessao);
         montar();
+        // The wallet locks by itself after the chosen idle spell, and with the desktop.
+        auto* vigia = CriarVigiaBloqueio(this);
+        connect(vigia, &VigiaBloqueio::bloquear, this, [janela] { ComBarreira([janela] { BloquearCarteira(janela); }); });
     }
+
+    [[nodiscard]] const SessaoPtr& sessao() const { return sessao_; }
 
     ~QuadroDashboard() override {
         // Wake the poll and let a pool thread wait for its last request, so locking the
@@ -240,6 +246,21 @@ const std::vector<ItemSidebar>& itensSidebar() {
         return v;
     }();
     return itens;
+}
+
+void BloquearCarteira(QMainWindow* janela) {
+    auto* quadro = dynamic_cast<QuadroDashboard*>(janela->centralWidget());
+    const QString arquivo = quadro != nullptr ? quadro->sessao()->nomeArquivo : QString();
+    // Nothing asked of the open wallet may be answered after it is locked. What the window
+    // itself still waits for (a transfer's submission) goes on, and its outcome shows over
+    // the login screen.
+    FecharDialogos(janela);
+    ExibirTelaLogin(janela, arquivo);
+}
+
+std::weak_ptr<const Sessao> SessaoAberta(const QMainWindow& janela) {
+    const auto* quadro = dynamic_cast<const QuadroDashboard*>(janela.centralWidget());
+    return quadro != nullptr ? std::weak_ptr<const Sessao>(quadro->sessao()) : std::weak_ptr<const Sessao>();
 }
 
 void ExibirDashboard(QMainWindow* janela, const wallet::ChavePrivada& chave, const QString& nomeArquivo) {

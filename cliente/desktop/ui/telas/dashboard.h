@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -53,6 +54,14 @@ struct Secao {
 // Opens the frame for `chave` in `janela`, on the home section, and starts its status poll.
 // `nomeArquivo` is the wallet file as the calling screen knows it (shown by the settings).
 void ExibirDashboard(QMainWindow* janela, const wallet::ChavePrivada& chave, const QString& nomeArquivo);
+
+// Locks the open wallet, as the settings' lock button does: every dialog closes, the frame
+// goes (and with it the session and its key, wiped once the last section lets go of it), and
+// the login screen shows with the same wallet chosen.
+void BloquearCarteira(QMainWindow* janela);
+
+// The session of the frame `janela` shows, if it shows one: for tests that the key goes.
+[[nodiscard]] std::weak_ptr<const Sessao> SessaoAberta(const QMainWindow& janela);
 
 // The desktop sidebar: brand, one button per entry (the current one highlighted), the theme
 // button and the node status line, which follows `statusText`. Its width does not depend on
