@@ -30,6 +30,7 @@
 #include "no_simulado.h"
 #include "ui/aplicacao.h"
 #include "ui/components.h"
+#include "ui/privacidade.h"
 #include "ui/telas/aba_inicio.h"
 #include "ui/telas/dashboard.h"
 #include "ui/secoes.h"
@@ -123,6 +124,16 @@ Tela dashboard(const char* nome, std::function<std::string()> no) {
                 auto* v = janela->centralWidget()->findChild<ui::VinculoTexto*>(QStringLiteral("bindSaldo"));
                 return v != nullptr && v->valor() != u"0.00 VBX";
             }};
+}
+
+// The dashboard as a user finds it after hiding the amounts last time.
+Tela dashboardOculto(const char* nome, std::function<std::string()> no) {
+    Tela t = dashboard(nome, std::move(no));
+    t.preparar = [preparar = t.preparar](const QString& config) {
+        preparar(config);
+        escrever(config + QStringLiteral("/io.vobrix.wallet/preferencias.conf"), "[General]\nocultar_saldos=true\n");
+    };
+    return t;
 }
 
 // The frame's first poll has come back, or there is no frame.
@@ -303,6 +314,7 @@ std::vector<Tela> telas() {
     return {
         dashboard("dashboard-online", [] { return no->URL(); }),
         dashboard("dashboard-offline", [] { return std::string("http://127.0.0.1:1"); }),
+        dashboardOculto("dashboard-saldos-ocultos", [] { return no->URL(); }),
         enviar("enviar", [] { return no->URL(); }, false),
         enviar("enviar-preenchido", [] { return no->URL(); }, true),
         historico("historico", noComHistorico),
@@ -380,6 +392,8 @@ int main(int argc, char* argv[]) {
                 qputenv("HOME", perfil.path().toLocal8Bit());
                 qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
                 tela.preparar(config);
+                // Read as a start reads it, from this screen's own profile.
+                ui::Privacidade::instancia().carregar();
 
                 ui::DefinirTema(&app, QString::fromLatin1(esquema));
                 ui::DefinirDispositivoMovel(movel);

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,12 +17,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "qt_apoio.h"
 #include "ui/components.h"
+#include "ui/preferencias.h"
+#include "ui/privacidade.h"
 #include "ui/telas/aba_inicio.h"
 #include "ui/theme.h"
+
+// Readable failure messages for Qt's strings.
+inline void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 
@@ -33,6 +41,7 @@ protected:
         // A dialog a failed check left open must not answer the next test.
         apoio::FecharTodosDialogos();
         ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark"));
+        ui::Privacidade::instancia().definirSaldosOcultos(false);
     }
 
     apoio::PerfilTemporario perfil;
@@ -135,6 +144,185 @@ TEST_F(ComponentesTeste, BalanceCardFillFollowsTheSchemeNameAtBuildTime) {
 
         ui::AlternarTema(apoio::Aplicacao());
         EXPECT_EQ(apoio::Renderizar(cartao).pixelColor(dentro), caso.fundo);
+    }
+}
+
+// What a screen reader is told the widget is called.
+QString nomeFalado(QWidget* w) {
+    QAccessibleInterface* acesso = QAccessible::queryAccessibleInterface(w);
+    return acesso != nullptr ? acesso->text(QAccessible::Name) : QStringLiteral("<sem interface>");
+}
+
+QString preferenciaOcultar() {
+    return QSettings(ui::ArquivoPreferencias(), QSettings::IniFormat)
+        .value(QString::fromLatin1(ui::kPreferenciaOcultarSaldos), QStringLiteral("<ausente>"))
+        .toString();
+}
+
+// The card built while amounts are hidden paints the hidden mark for both balances and a screen
+// reader hears "Saldo oculto", while the balances go on changing underneath. The eye then shows
+// the amounts of that moment, to the eye and to the ear. In both schemes: the card is built
+// anew when the scheme changes.
+TEST_F(ComponentesTeste, BalanceCardHidesBothAmountsUntilTheEyeShowsThemAgain) {
+    for (const QString& tema : {QStringLiteral("dark"), QStringLiteral("light")}) {
+        SCOPED_TRACE(tema.toStdString());
+        ui::DefinirTema(apoio::Aplicacao(), tema);
+        ui::Privacidade::instancia().definirSaldosOcultos(true);
+        CartaoNaJanela c(kEndereco66);
+        auto* valor = apoio::Achar<ui::TextoPintado>(c.cartao(), QStringLiteral("textoSaldo"));
+        auto* tovrel = apoio::Achar<ui::TextoPintado>(c.cartao(), QStringLiteral("textoSaldoTovrel"));
+        auto* olho = apoio::Achar<ui::BotaoOlho>(c.cartao(), QStringLiteral("botaoOcultarSaldos"));
+        ASSERT_NE(valor, nullptr);
+        ASSERT_NE(tovrel, nullptr);
+        ASSERT_NE(olho, nullptr);
+
+        c.saldo.definir(QStringLiteral("99.0000 VBX"));
+        c.saldoTovrel.definir(QStringLiteral("9900000000 tovrel"));
+        for (ui::TextoPintado* texto : {valor, tovrel}) {
+            EXPECT_EQ(texto->texto(), QStringLiteral("••••")) << texto->objectName().toStdString();
+            EXPECT_EQ(nomeFalado(texto), QStringLiteral("Saldo oculto")) << texto->objectName().toStdString();
+        }
+        EXPECT_TRUE(olho->riscado());
+        EXPECT_EQ(nomeFalado(olho), QStringLiteral("Mostrar saldos"));
+        EXPECT_EQ(olho->toolTip(), QStringLiteral("Mostrar saldos"));
+
+        olho->click();
+        EXPECT_FALSE(ui::Privacidade::instancia().saldosOcultos());
+        EXPECT_EQ(valor->texto(), QStringLiteral("99.0000 VBX"));
+        EXPECT_EQ(nomeFalado(valor), QStringLiteral("99.0000 VBX"));
+        EXPECT_EQ(tovrel->texto(), QStringLiteral("9900000000 tovrel"));
+        EXPECT_EQ(nomeFalado(tovrel), QStringLiteral("9900000000 tovrel"));
+        EXPECT_FALSE(olho->riscado());
+        EXPECT_EQ(nomeFalado(olho), QStringLiteral("Ocultar saldos"));
+        EXPECT_EQ(olho->toolTip(), QStringLiteral("Ocultar saldos"));
+    }
+}
+
+// The choice is the whole program's: the eye of one card switches every card open, in place
+// (the same widgets, nothing built again), and stores the choice each time.
+TEST_F(ComponentesTeste, EyeSwitchesEveryOpenCardInPlaceAndStoresTheChoice) {
+    CartaoNaJanela a(kEndereco66);
+    CartaoNaJanela b(kEndereco66);
+    const QPointer<QWidget> cartaoB = b.cartao();
+    const QPointer<ui::TextoPintado> saldoB = apoio::Achar<ui::TextoPintado>(b.cartao(), QStringLiteral("textoSaldo"));
+    auto* olhoA = apoio::Achar<ui::BotaoOlho>(a.cartao(), QStringLiteral("botaoOcultarSaldos"));
+    auto* olhoB = apoio::Achar<ui::BotaoOlho>(b.cartao(), QStringLiteral("botaoOcultarSaldos"));
+    ASSERT_NE(saldoB, nullptr);
+    ASSERT_NE(olhoA, nullptr);
+    ASSERT_NE(olhoB, nullptr);
+    ASSERT_EQ(saldoB->texto(), QStringLiteral("12.5000 VBX"));
+    EXPECT_EQ(preferenciaOcultar(), QStringLiteral("<ausente>"));
+
+    olhoA->click();
+    EXPECT_EQ(b.cartao(), cartaoB.data());
+    EXPECT_EQ(apoio::Achar<ui::TextoPintado>(b.cartao(), QStringLiteral("textoSaldo")), saldoB.data());
+    EXPECT_EQ(saldoB->texto(), QStringLiteral("••••"));
+    EXPECT_EQ(nomeFalado(olhoB), QStringLiteral("Mostrar saldos"));
+    EXPECT_EQ(preferenciaOcultar(), QStringLiteral("true"));
+
+    olhoB->click();
+    EXPECT_EQ(saldoB->texto(), QStringLiteral("12.5000 VBX"));
+    EXPECT_EQ(apoio::Achar<ui::TextoPintado>(a.cartao(), QStringLiteral("textoSaldo"))->texto(),
+              QStringLiteral("12.5000 VBX"));
+    EXPECT_EQ(nomeFalado(olhoA), QStringLiteral("Ocultar saldos"));
+    EXPECT_EQ(preferenciaOcultar(), QStringLiteral("false"));
+}
+
+// What the eye stores is what the next start reads: in the profile it wrote to, amounts start
+// hidden; in a profile without the choice, shown.
+TEST_F(ComponentesTeste, ChoiceStoredByTheEyeIsReadAtTheNextStart) {
+    {
+        CartaoNaJanela c(kEndereco66);
+        apoio::Achar<ui::BotaoOlho>(c.cartao(), QStringLiteral("botaoOcultarSaldos"))->click();
+    }
+    {
+        apoio::PerfilTemporario outro;
+        ui::Privacidade::instancia().carregar();
+        EXPECT_FALSE(ui::Privacidade::instancia().saldosOcultos());
+        CartaoNaJanela c(kEndereco66);
+        EXPECT_EQ(apoio::Achar<ui::TextoPintado>(c.cartao(), QStringLiteral("textoSaldo"))->texto(),
+                  QStringLiteral("12.5000 VBX"));
+    }
+    ui::Privacidade::instancia().carregar();
+    EXPECT_TRUE(ui::Privacidade::instancia().saldosOcultos());
+    CartaoNaJanela c(kEndereco66);
+    EXPECT_EQ(apoio::Achar<ui::TextoPintado>(c.cartao(), QStringLiteral("textoSaldo"))->texto(), QStringLiteral("••••"));
+}
+
+// Keyboard users reach the eye with Tab (it comes just before the copy button) and press it
+// with Space or Enter, like any other button.
+TEST_F(ComponentesTeste, EyeIsOnTheTabChainAndPressedBySpaceOrEnter) {
+    CartaoNaJanela c(kEndereco66);
+    c.janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&c.janela));
+    auto* olho = apoio::Achar<ui::BotaoOlho>(c.cartao(), QStringLiteral("botaoOcultarSaldos"));
+    auto* copiar = apoio::Achar<QPushButton>(c.cartao(), QStringLiteral("botaoCopiarEndereco"));
+    ASSERT_NE(olho, nullptr);
+    ASSERT_NE(copiar, nullptr);
+    copiar->setFocus();
+    QTest::keyClick(copiar, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), olho);
+    QTest::keyClick(olho, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), copiar);
+    olho->setFocus();
+
+    const struct {
+        Qt::Key tecla;
+        Qt::KeyboardModifiers modificadores;
+    } teclas[] = {{Qt::Key_Space, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
+    bool ocultos = false;
+    for (const auto& t : teclas) {
+        SCOPED_TRACE(t.tecla);
+        QTest::keyClick(olho, t.tecla, t.modificadores);
+        ocultos = !ocultos;
+        EXPECT_TRUE(apoio::EsperarAte([&] { return ui::Privacidade::instancia().saldosOcultos() == ocultos; }));
+        EXPECT_EQ(olho->riscado(), ocultos);
+    }
+    QAccessibleInterface* acesso = QAccessible::queryAccessibleInterface(olho);
+    ASSERT_NE(acesso, nullptr);
+    EXPECT_EQ(acesso->role(), QAccessible::Button);
+}
+
+// The eye is drawn in the scheme's own text colour, so it reads on the dark card and on the
+// light one; struck through it looks different from open; the keyboard's focus shows as an
+// outline in the primary colour.
+TEST_F(ComponentesTeste, EyeIsDrawnInTheSchemesTextColourAndShowsFocus) {
+    const auto perto = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 12;
+    };
+    for (const QString& tema : {QStringLiteral("dark"), QStringLiteral("light")}) {
+        SCOPED_TRACE(tema.toStdString());
+        ui::DefinirTema(apoio::Aplicacao(), tema);
+        const QColor texto = ui::CorTema(u"foreground");
+        const QColor primaria = ui::CorTema(u"primary");
+        QMainWindow janela;
+        auto* olho = new ui::BotaoOlho;
+        olho->setObjectName(QStringLiteral("botaoOlho"));
+        auto* outro = ui::Botao(QStringLiteral("Outro"), QStringLiteral("botaoOutro"), {});
+        ui::TrocarTela(&janela, ui::Horizontal({olho, outro}));
+        janela.show();
+        janela.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+        outro->setFocus();
+
+        QImage imagens[2];
+        for (const bool riscado : {false, true}) {
+            olho->definirRiscado(riscado);
+            imagens[riscado] = apoio::Renderizar(olho);
+            int tracos = 0;
+            for (int y = 0; y < imagens[riscado].height(); ++y) {
+                for (int x = 0; x < imagens[riscado].width(); ++x) tracos += perto(imagens[riscado].pixelColor(x, y), texto);
+            }
+            EXPECT_GE(tracos, 20) << "struck " << riscado;
+            EXPECT_FALSE(perto(imagens[riscado].pixelColor(0, 0), texto)) << "the corner is background";
+        }
+        EXPECT_NE(imagens[0], imagens[1]);
+
+        const QPoint borda(0, olho->height() / 2);
+        EXPECT_FALSE(perto(apoio::Renderizar(olho).pixelColor(borda), primaria));
+        olho->setFocus();
+        EXPECT_TRUE(perto(apoio::Renderizar(olho).pixelColor(borda), primaria))
+            << apoio::Renderizar(olho).pixelColor(borda).name().toStdString();
     }
 }
 

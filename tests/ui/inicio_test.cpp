@@ -13,6 +13,7 @@
 #include "qt_apoio.h"
 #include "ui/aplicacao.h"
 #include "ui/preferencias.h"
+#include "ui/privacidade.h"
 #include "ui/telas.h"
 #include "ui/theme.h"
 
@@ -20,7 +21,10 @@ namespace {
 
 class Inicio : public ::testing::Test {
 protected:
-    void TearDown() override { ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark")); }
+    void TearDown() override {
+        ui::DefinirTema(apoio::Aplicacao(), QStringLiteral("dark"));
+        ui::Privacidade::instancia().definirSaldosOcultos(false);
+    }
 
     apoio::PerfilTemporario perfil{/*mudarDiretorio=*/true};
 };
@@ -48,6 +52,26 @@ TEST_F(Inicio, StoredPreferencesChooseTheSchemeAndTheNode) {
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(248, 250, 252));
     EXPECT_EQ(network::GetNodeURL(), "http://127.0.0.1:18080");
     network::SetNodeURL(network::kNodeURLPadrao);
+}
+
+// Amounts hidden last time are hidden from the start; without the choice stored, shown.
+TEST_F(Inicio, StoredChoiceToHideAmountsIsReadAtStart) {
+    const struct {
+        const char* preferencias;
+        bool ocultos;
+    } casos[] = {
+        {"[General]\nocultar_saldos=true\n", true},
+        {"[General]\nocultar_saldos=false\n", false},
+        {"[General]\ntema=dark\n", false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.preferencias);
+        // The opposite in memory first, so only reading the file can give the right answer.
+        ui::Privacidade::instancia().definirSaldosOcultos(!caso.ocultos);
+        perfil.escreverConfiguracao(QStringLiteral("io.vobrix.wallet/preferencias.conf"), caso.preferencias);
+        const auto janela = ui::Iniciar(*apoio::Aplicacao());
+        EXPECT_EQ(ui::Privacidade::instancia().saldosOcultos(), caso.ocultos);
+    }
 }
 
 // Each start applies the stored scheme; the file is only written when something changes.

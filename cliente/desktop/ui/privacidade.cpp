@@ -24,4 +24,8 @@ void Privacidade::definirSaldosOcultos(bool ocultos) {
 
 QString TextoSaldo(const QString& texto) { return Privacidade::instancia().saldosOcultos() ? kSaldoOculto : texto; }
 
+QString TextoSaldoFalado(const QString& texto) {
+    return Privacidade::instancia().saldosOcultos() ? kSaldoOcultoFalado : texto;
+}
+
 }  // namespace ui

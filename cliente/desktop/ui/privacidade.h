@@ -40,5 +40,8 @@ private:
 
 // `texto` (an amount as it would be shown), or kSaldoOculto while amounts are hidden.
 [[nodiscard]] QString TextoSaldo(const QString& texto);
+// What a screen reader should say for that amount: `texto`, or kSaldoOcultoFalado while
+// amounts are hidden (the dots would be read out one by one).
+[[nodiscard]] QString TextoSaldoFalado(const QString& texto);
 
 }  // namespace ui

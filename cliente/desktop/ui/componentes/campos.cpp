@@ -1,8 +1,10 @@
 #include "ui/componentes/campos.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QStylePainter>
 
@@ -17,20 +19,23 @@ namespace {
 
 // Enter presses a focused button as Space does: a keyboard user expects either. Qt leaves it
 // to buttons of dialogs, and these live in the main window. A key held down presses once.
+// False for any other key, which the button handles as usual.
+bool pressionarComEnter(QAbstractButton* botao, QKeyEvent* evento) {
+    const bool enter = evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter;
+    const bool semModificador = (evento->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!enter || !semModificador) return false;
+    if (!evento->isAutoRepeat()) botao->animateClick();
+    evento->accept();
+    return true;
+}
+
 class BotaoTeclado final : public QPushButton {
 public:
     using QPushButton::QPushButton;
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override {
-        const bool enter = evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter;
-        const bool semModificador = (evento->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        if (!enter || !semModificador) {
-            QPushButton::keyPressEvent(evento);
-            return;
-        }
-        if (!evento->isAutoRepeat()) animateClick();
-        evento->accept();
+        if (!pressionarComEnter(this, evento)) QPushButton::keyPressEvent(evento);
     }
 };
 
@@ -284,6 +289,84 @@ QPushButton* Botao(const QString& texto, const QString& nomeObjeto, std::functio
     botao->setAutoDefault(false);
     if (aoClicar) QObject::connect(botao, &QPushButton::clicked, botao, [f = std::move(aoClicar)] { ComBarreira(f); });
     return botao;
+}
+
+BotaoOlho::BotaoOlho(QWidget* pai) : QAbstractButton(pai) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);  // repainted as the pointer comes and goes
+}
+
+void BotaoOlho::definirRiscado(bool riscado) {
+    if (riscado == riscado_) return;
+    riscado_ = riscado;
+    update();
+}
+
+QSize BotaoOlho::sizeHint() const {
+    // As tall as a line of text plus a button's breathing room, and square.
+    const int lado = fontMetrics().height() + 10;
+    return {lado, lado};
+}
+
+void BotaoOlho::keyPressEvent(QKeyEvent* evento) {
+    if (!pressionarComEnter(this, evento)) QAbstractButton::keyPressEvent(evento);
+}
+
+void BotaoOlho::paintEvent(QPaintEvent* /*evento*/) {
+    const QPalette& cores = palette();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // The states every other button shows: a fill under the pointer or while pressed, an
+    // outline in the primary colour while the keyboard is on it.
+    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal raio = std::min<qreal>(TamanhoTema(u"buttonRadius"), area.height() / 2);
+    p.setPen(hasFocus() ? QPen(cores.color(QPalette::Highlight), 1) : QPen(Qt::NoPen));
+    p.setBrush(isDown() || underMouse() ? cores.brush(QPalette::Midlight) : QBrush(Qt::NoBrush));
+    p.drawRoundedRect(area, raio, raio);
+
+    const qreal lado = std::min(width(), height());
+    const QPointF centro = QRectF(rect()).center();
+    const qreal meiaLargura = lado * 0.3;
+    const qreal meiaAltura = meiaLargura * 0.6;
+    const qreal traco = std::max<qreal>(1.5, lado / 18);
+    const QColor cor = cores.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+
+    // Two curves whose control points sit 4/3 of the half-height out reach exactly the
+    // half-height: an almond as wide as 60 % of the button.
+    const qreal alcance = meiaAltura * 4 / 3;
+    QPainterPath contorno(centro + QPointF(-meiaLargura, 0));
+    contorno.cubicTo(centro + QPointF(-meiaLargura * 0.55, -alcance), centro + QPointF(meiaLargura * 0.55, -alcance),
+                     centro + QPointF(meiaLargura, 0));
+    contorno.cubicTo(centro + QPointF(meiaLargura * 0.55, alcance), centro + QPointF(-meiaLargura * 0.55, alcance),
+                     centro + QPointF(-meiaLargura, 0));
+
+    // The eye is drawn on a layer of its own, so that the stroke across it can cut a clean gap
+    // through the outline beneath, whatever the button sits on.
+    const qreal escala = devicePixelRatioF();
+    QImage camada((QSizeF(size()) * escala).toSize(), QImage::Format_ARGB32_Premultiplied);
+    camada.setDevicePixelRatio(escala);
+    camada.fill(Qt::transparent);
+    QPainter q(&camada);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setPen(QPen(cor, traco, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    q.setBrush(Qt::NoBrush);
+    q.drawPath(contorno);
+    q.setPen(Qt::NoPen);
+    q.setBrush(cor);
+    q.drawEllipse(centro, meiaAltura * 0.55, meiaAltura * 0.55);
+    if (riscado_) {
+        const QLineF risco(centro + QPointF(-meiaLargura * 0.8, -meiaLargura * 0.8),
+                           centro + QPointF(meiaLargura * 0.8, meiaLargura * 0.8));
+        q.setCompositionMode(QPainter::CompositionMode_Clear);
+        q.setPen(QPen(Qt::transparent, traco * 3, Qt::SolidLine, Qt::RoundCap));
+        q.drawLine(risco);
+        q.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        q.setPen(QPen(cor, traco, Qt::SolidLine, Qt::RoundCap));
+        q.drawLine(risco);
+    }
+    q.end();
+    p.drawImage(QPointF(0, 0), camada);
 }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 //
 // UI thread only. Included through ui/components.h.
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,5 +79,27 @@ enum class Importancia { Padrao, Alta, Perigo };
 // style sheet selects on.
 [[nodiscard]] QPushButton* Botao(const QString& texto, const QString& nomeObjeto, std::function<void()> aoClicar,
                                  Importancia importancia = Importancia::Padrao);
+
+// A small flat button with a drawn eye, open or struck through, for showing and hiding
+// something in place. It has no caption: whoever makes it gives it an object name and an
+// accessible name (its tooltip too) that say what pressing it does. Drawn in the text colour
+// of the scheme in force, with the other buttons' hover fill and focus outline; Space and
+// Enter press it.
+class BotaoOlho final : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit BotaoOlho(QWidget* pai = nullptr);
+    void definirRiscado(bool riscado);
+    [[nodiscard]] bool riscado() const { return riscado_; }
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
+
+private:
+    bool riscado_ = false;
+};
 
 }  // namespace ui

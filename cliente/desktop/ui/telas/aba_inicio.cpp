@@ -3,31 +3,98 @@
 #include "ui/telas/aba_inicio.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 
+#include <initializer_list>
 #include <stop_token>
 
 #include "comum/texto.h"
 #include "network/api_cliente.h"
 #include "ui/components.h"
+#include "ui/privacidade.h"
 #include "ui/secoes.h"
 #include "ui/tarefas.h"
 #include "ui/theme.h"
 
 namespace ui {
+namespace {
+
+// The eye's name says what pressing it does.
+const QString kOcultarSaldos = QStringLiteral("Ocultar saldos");
+const QString kMostrarSaldos = QStringLiteral("Mostrar saldos");
+
+// A balance as the card shows it: the amount, or the hidden mark while amounts are hidden;
+// a screen reader hears the amount, or that it is hidden, never the dots.
+void exibirSaldo(TextoPintado* alvo, const QString& texto) {
+    alvo->definirTexto(TextoSaldo(texto));
+    alvo->setAccessibleName(TextoSaldoFalado(texto));
+}
+
+void exibirOlho(BotaoOlho* olho, bool ocultos) {
+    olho->definirRiscado(ocultos);
+    const QString& nome = ocultos ? kMostrarSaldos : kOcultarSaldos;
+    olho->setAccessibleName(nome);
+    olho->setToolTip(nome);
+}
+
+// A painted balance that follows its binding and the choice to hide amounts, in place: every
+// open card switches at once, without building its screen again.
+TextoPintado* saldoPintado(VinculoTexto* vinculo, QColor cor, qreal tamanho, bool negrito) {
+    auto* texto = new TextoPintado(QString(), cor, tamanho, negrito);
+    exibirSaldo(texto, vinculo->valor());
+    QObject::connect(vinculo, &VinculoTexto::mudou, texto, [texto](const QString& novo) { exibirSaldo(texto, novo); });
+    QObject::connect(&Privacidade::instancia(), &Privacidade::mudou, texto,
+                     [texto, vinculo = QPointer<VinculoTexto>(vinculo)] {
+                         if (vinculo != nullptr) exibirSaldo(texto, vinculo->valor());
+                     });
+    return texto;
+}
+
+// The label, the eye beside it and the two balances under it. They share one parent, in
+// reading order, so a screen reader meets the label and then the amount it names; the eye
+// comes last, where it does not come between them.
+QWidget* blocoSaldo(TextoPintado* valor, TextoPintado* valorTovrel) {
+    QLabel* rotulo = Rotulo(QStringLiteral("Saldo Disponível"));
+    auto* olho = new BotaoOlho;
+    olho->setObjectName(QStringLiteral("botaoOcultarSaldos"));
+    exibirOlho(olho, Privacidade::instancia().saldosOcultos());
+    QObject::connect(olho, &QAbstractButton::clicked, olho, [] {
+        ComBarreira([] { Privacidade::instancia().definirSaldosOcultos(!Privacidade::instancia().saldosOcultos()); });
+    });
+    QObject::connect(&Privacidade::instancia(), &Privacidade::mudou, olho,
+                     [olho](bool ocultos) { exibirOlho(olho, ocultos); });
+
+    auto* bloco = new QWidget;
+    for (QWidget* w : std::initializer_list<QWidget*>{rotulo, valor, valorTovrel, olho}) w->setParent(bloco);
+    auto* linhaRotulo = new QHBoxLayout;
+    linhaRotulo->setContentsMargins(0, 0, 0, 0);
+    linhaRotulo->setSpacing(TamanhoTema(u"innerPadding") / 2);
+    linhaRotulo->addWidget(rotulo);
+    linhaRotulo->addWidget(olho);
+    linhaRotulo->addStretch(1);
+    auto* coluna = new QVBoxLayout(bloco);
+    coluna->setContentsMargins(0, 0, 0, 0);
+    coluna->setSpacing(TamanhoTema(u"padding"));
+    coluna->addLayout(linhaRotulo);
+    coluna->addWidget(valor);
+    coluna->addWidget(valorTovrel);
+    return bloco;
+}
+
+}  // namespace
 
 QWidget* CriarCryptoCard(const QString& endereco, VinculoTexto* saldo, VinculoTexto* saldoTovrel,
                          QMainWindow* janela, std::function<void()> enviar, std::function<void()> receber) {
     QLabel* rede = Rotulo(QStringLiteral("VOBRIX MAINNET"), {.negrito = true});
     QLabel* finalidade = Rotulo(QStringLiteral("⚡ Fast Finality PoH"), {.alinhamento = Qt::AlignTrailing, .italico = true});
 
-    auto* valor = new TextoPintado(saldo->valor(), QColor(0x10, 0xB9, 0x81), 28, true);
+    TextoPintado* valor = saldoPintado(saldo, QColor(0x10, 0xB9, 0x81), 28, true);
     valor->setObjectName(QStringLiteral("textoSaldo"));
-    QObject::connect(saldo, &VinculoTexto::mudou, valor, &TextoPintado::definirTexto);
-    auto* valorTovrel = new TextoPintado(saldoTovrel->valor(), CorTema(u"disabled"), 12);
+    TextoPintado* valorTovrel = saldoPintado(saldoTovrel, CorTema(u"disabled"), 12, false);
     valorTovrel->setObjectName(QStringLiteral("textoSaldoTovrel"));
-    QObject::connect(saldoTovrel, &VinculoTexto::mudou, valorTovrel, &TextoPintado::definirTexto);
 
     QLabel* curto = Rotulo(EncurtarEndereco(endereco), {.monoespacado = true});
     curto->setObjectName(QStringLiteral("rotuloEnderecoCurto"));
@@ -42,9 +109,7 @@ QWidget* CriarCryptoCard(const QString& endereco, VinculoTexto* saldo, VinculoTe
     QWidget* lista = Vertical({
         Horizontal({CriarLogoVobrix(32), rede, Espacador, finalidade}),
         Separador(),
-        Rotulo(QStringLiteral("Saldo Disponível")),
-        valor,
-        valorTovrel,
+        blocoSaldo(valor, valorTovrel),
         Rotulo(QString()),
         Horizontal({Rotulo(QStringLiteral("Endereço:")), curto, copiar}),
         Rotulo(QString()),

@@ -12,7 +12,8 @@ namespace ui {
 class VinculoTexto;
 
 // The balance card: the address with a copy button, the two balance texts, which follow their
-// bindings, and the way to send and to receive.
+// bindings, an eye beside them that hides every amount (ui/privacidade.h), and the way to send
+// and to receive.
 [[nodiscard]] QWidget* CriarCryptoCard(const QString& endereco, VinculoTexto* saldo, VinculoTexto* saldoTovrel,
                                        QMainWindow* janela, std::function<void()> enviar,
                                        std::function<void()> receber);
