@@ -2,7 +2,9 @@
 // node (which checks signatures, nonces and balances) for whole transfers, and against the
 // scripted node for every refusal and for replies that come late.
 
+#include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
@@ -25,6 +27,7 @@
 #include "qt_apoio.h"
 #include "telas_apoio.h"
 #include "ui/components.h"
+#include "ui/privacidade.h"
 #include "ui/telas/dashboard.h"
 #include "wallet/chaves.h"
 #include "wallet/storage.h"
@@ -407,6 +410,61 @@ TEST_F(Enviar, MaximoNaoMexeNaQuantiaQuandoNaoHaOQueEnviar) {
         ASSERT_TRUE(apoio::EsperarAte([&] { return botaoMaximo()->isEnabled(); }));
         EXPECT_EQ(quantia()->text(), QStringLiteral("3"));
         EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoErro), nullptr);
+    }
+}
+
+// ---- Hidden balances -------------------------------------------------------------------------
+
+// The refusal for a short balance keeps the balance hidden when the user hid amounts with the
+// home section's eye, and a screen reader hears words instead of the dots; what the transfer
+// needs stays, since it is what the user typed. Shown again, the balance is back.
+TEST_F(Enviar, RecusaPorSaldoMantemOSaldoOcultoComoOUsuarioEscolheu) {
+    struct MostrarAoSair {
+        ~MostrarAoSair() { ui::Privacidade::instancia().definirSaldosOcultos(false); }
+    } mostrarAoSair;
+    teste::NoFalso no;
+    no.Responder("GET", "/conta/*", 200, contaJson(100'009'999ull, 1.00009999, 3));
+    no.Responder("GET", "/taxa", 200, R"({"taxa_minima": 10000})");
+    network::SetNodeURL(no.URL());
+
+    const QString oculta = QStringLiteral("Saldo insuficiente! Você possui •••• VBX (Necessário: 1.0001 com taxa).");
+    const QString falada =
+        QStringLiteral("Saldo insuficiente! Você possui Saldo oculto VBX (Necessário: 1.0001 com taxa).");
+    const QString visivel = QStringLiteral("Saldo insuficiente! Você possui 1.0001 VBX (Necessário: 1.0001 com taxa).");
+    const struct {
+        const char* tema;
+        bool ocultos;
+        QString mensagem;
+        QString falada;
+    } casos[] = {
+        {"dark", true, oculta, falada},
+        {"light", true, oculta, falada},
+        {"light", false, visivel, visivel},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(::testing::Message() << caso.tema << (caso.ocultos ? " hidden" : " shown"));
+        ui::DefinirTema(apoio::Aplicacao(), QString::fromLatin1(caso.tema));
+        // The dashboard opens on the home section, where the card's eye is.
+        ui::ExibirDashboard(&janela, chavePropria(), QStringLiteral("carteira_teste.dat"));
+        auto* olho = apoio::Achar<ui::BotaoOlho>(janela.centralWidget(), QStringLiteral("botaoOcultarSaldos"));
+        ASSERT_NE(olho, nullptr);
+        if (ui::Privacidade::instancia().saldosOcultos() != caso.ocultos) olho->click();
+        ASSERT_EQ(ui::Privacidade::instancia().saldosOcultos(), caso.ocultos);
+        clicar(QStringLiteral("botaoSecao_enviar"));
+        ASSERT_NE(secao(), nullptr);
+
+        preencher(q(kDestino), QStringLiteral("1"));
+        EXPECT_EQ(enviarEEsperar(ui::kDialogoErro), caso.mensagem);
+        QMessageBox* caixa = apoio::DialogoAberto(ui::kDialogoErro);
+        ASSERT_NE(caixa, nullptr);
+        QStringList ditos;
+        for (QLabel* rotulo : caixa->findChildren<QLabel*>()) {
+            if (rotulo->text() != caso.mensagem) continue;
+            QAccessibleInterface* acesso = QAccessible::queryAccessibleInterface(rotulo);
+            ditos << (acesso != nullptr ? acesso->text(QAccessible::Name) : QStringLiteral("<sem interface>"));
+        }
+        EXPECT_EQ(ditos, QStringList{caso.falada});
+        FecharDialogo(ui::kDialogoErro);
     }
 }
 

@@ -7,8 +7,10 @@
 // submission is the window's, and its outcome is shown whatever the window shows by then.
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 
@@ -26,6 +28,7 @@
 #include "comum/valor.h"
 #include "network/api_cliente.h"
 #include "ui/components.h"
+#include "ui/privacidade.h"
 #include "ui/secoes.h"
 #include "ui/tarefas.h"
 #include "ui/theme.h"
@@ -105,6 +108,9 @@ public:
         destino_->setCursorPosition(0);  // the start of the address shows, where the prefix is
     }
 
+    // Writes the amount even while balances are hidden: the user asked for it, and an amount
+    // they cannot read is one they cannot check before sending (the confirmation shows it as
+    // well). It tells the balance less the fee, but only when the user presses the button.
     void preencherMaximo() {
         consulta_->iniciar(
             [endereco = proprio()](std::stop_token parar) { return consultarNo(endereco, parar); },
@@ -138,12 +144,22 @@ private:
         auto preparada = wallet::PrepararTransferencia(proprio(), digitado.entrada(),
                                                        {.Saldo = conta.Saldo, .Nonce = conta.Nonce}, estado.taxa);
         if (!preparada) {
-            QString texto = mensagem(preparada.error());
-            if (preparada.error() == wallet::RecusaTransferencia::SaldoInsuficiente) {
-                texto = texto.arg(paraQString(valor::FormatarMoedas(conta.SaldoMoeda, 4)),
-                                  necessario(digitado.entrada(), estado.taxa));
+            if (preparada.error() != wallet::RecusaTransferencia::SaldoInsuficiente) {
+                MostrarErro(sessao_->janela, mensagem(preparada.error()));
+                return;
             }
-            MostrarErro(sessao_->janela, texto);
+            // The balance stays hidden if the user hid it; what the transfer needs is what
+            // they typed plus the fee, nothing the screen was hiding.
+            const QString saldo = paraQString(valor::FormatarMoedas(conta.SaldoMoeda, 4));
+            const QString precisa = necessario(digitado.entrada(), estado.taxa);
+            const QString texto = mensagem(preparada.error()).arg(TextoSaldo(saldo), precisa);
+            const QString falado = mensagem(preparada.error()).arg(TextoSaldoFalado(saldo), precisa);
+            QMessageBox* caixa = MostrarErro(sessao_->janela, texto);
+            if (falado == texto) return;
+            // Said to a screen reader with words where the dots stand.
+            for (QLabel* rotulo : caixa->findChildren<QLabel*>()) {
+                if (rotulo->text() == texto) rotulo->setAccessibleName(falado);
+            }
             return;
         }
         bloco::Transacao tx = std::move(*preparada);
