@@ -105,6 +105,22 @@ protected:
         ASSERT_NE(secao(), nullptr);
     }
 
+    // A transfer of 1 VBX confirmed with "Sim" on a node that holds the submission until
+    // `comporta` opens; the account's next nonce is `nonce`.
+    void confirmarComTransmissaoRetida(teste::NoFalso& no, const Comporta& comporta, std::uint64_t nonce) {
+        no.Responder("GET", "/conta/*", 200, contaJson(1'000'000'000ull, 10.0, nonce));
+        no.Responder("GET", "/taxa", 200, R"({"taxa_minima": 10000})");
+        no.ResponderCom("POST", "/transacao", [comporta](const teste::RequisicaoRecebida&) {
+            comporta.esperar();
+            return resposta(200, "{}");
+        });
+        network::SetNodeURL(no.URL());
+        abrir();
+        preencher(q(kDestino), QStringLiteral("1"));
+        enviarEEsperar(ui::kDialogoConfirmacao);
+        ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoConfirmacao, QMessageBox::Yes));
+    }
+
     [[nodiscard]] QWidget* secao() const {
         return apoio::Achar(janela.centralWidget(), QStringLiteral("abaEnviar"));
     }
@@ -528,18 +544,7 @@ TEST_F(Enviar, BotoesEsperamEnquantoATransmissaoNaoVolta) {
     Comporta comporta;
     teste::NoFalso no;
     AbrirAoSair abrirAoSair{comporta};
-    no.Responder("GET", "/conta/*", 200, contaJson(1'000'000'000ull, 10.0, 0));
-    no.Responder("GET", "/taxa", 200, R"({"taxa_minima": 10000})");
-    no.ResponderCom("POST", "/transacao", [comporta](const teste::RequisicaoRecebida&) {
-        comporta.esperar();
-        return resposta(200, "{}");
-    });
-    network::SetNodeURL(no.URL());
-    abrir();
-
-    preencher(q(kDestino), QStringLiteral("1"));
-    enviarEEsperar(ui::kDialogoConfirmacao);
-    ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoConfirmacao, QMessageBox::Yes));
+    ASSERT_NO_FATAL_FAILURE(confirmarComTransmissaoRetida(no, comporta, 0));
     EXPECT_FALSE(botaoEnviar()->isEnabled());
     EXPECT_EQ(botaoEnviar()->text(), QStringLiteral("⏳  Transmitindo..."));
     EXPECT_FALSE(botaoMaximo()->isEnabled());
@@ -554,18 +559,7 @@ TEST_F(Enviar, TransmissaoEmCursoAoBloquearMostraODesfechoSobreOLogin) {
     Comporta comporta;
     teste::NoFalso no;
     AbrirAoSair abrirAoSair{comporta};
-    no.Responder("GET", "/conta/*", 200, contaJson(1'000'000'000ull, 10.0, 4));
-    no.Responder("GET", "/taxa", 200, R"({"taxa_minima": 10000})");
-    no.ResponderCom("POST", "/transacao", [comporta](const teste::RequisicaoRecebida&) {
-        comporta.esperar();
-        return resposta(200, "{}");
-    });
-    network::SetNodeURL(no.URL());
-    abrir();
-
-    preencher(q(kDestino), QStringLiteral("1"));
-    enviarEEsperar(ui::kDialogoConfirmacao);
-    ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoConfirmacao, QMessageBox::Yes));
+    ASSERT_NO_FATAL_FAILURE(confirmarComTransmissaoRetida(no, comporta, 4));
     ASSERT_TRUE(apoio::EsperarAte([&] {
         for (const auto& r : no.Recebidas()) {
             if (r.metodo == "POST") return true;
