@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
@@ -32,6 +33,7 @@
 #include "ui/components.h"
 #include "ui/privacidade.h"
 #include "ui/telas/aba_inicio.h"
+#include "ui/telas/alterar_senha.h"
 #include "ui/telas/dashboard.h"
 #include "ui/secoes.h"
 #include "ui/telas.h"
@@ -52,7 +54,7 @@ struct Tela {
     // What a user does on the section before the capture (fills in a form, say).
     std::function<void(QMainWindow*)> depois = {};
     // Opens a dialog from the screen and waits for it; it is captured as <name>-dialogo.png.
-    std::function<QMessageBox*(QMainWindow*)> dialogo = {};
+    std::function<QDialog*(QMainWindow*)> dialogo = {};
 };
 
 const QString kEndereco = QStringLiteral("03f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0a");
@@ -267,6 +269,9 @@ Tela enviar(const char* nome, std::function<std::string()> no, bool preenchido) 
     return t;
 }
 
+// The settings with the password change open over them.
+Tela configComSenha(std::function<std::string()> no);
+
 // A section in the frame where the navigation leads to it; on its own where it does not (the
 // phone's navigation has no way to some sections).
 Tela secaoOuSozinha(const char* nome, const char* id, QWidget* (*construir)(const ui::SessaoPtr&),
@@ -341,11 +346,30 @@ std::vector<Tela> telas() {
                        [] { return std::string("http://127.0.0.1:1"); }, validadorPronto),
         secaoOuSozinha("config", "config", ui::CriarAbaConfiguracoes, [] { return no->URL(); },
                        [](QMainWindow*) { return true; }),
+        configComSenha([] { return no->URL(); }),
     };
 }
 
+Tela configComSenha(std::function<std::string()> no) {
+    Tela t = secaoOuSozinha("config-senha", "config", ui::CriarAbaConfiguracoes, std::move(no),
+                            [](QMainWindow*) { return true; });
+    t.dialogo = [](QMainWindow* janela) -> QDialog* {
+        auto* botao = janela->findChild<QPushButton*>(QStringLiteral("botaoAlterarSenha"));
+        if (botao == nullptr) return nullptr;
+        botao->click();
+        auto* dialogo = janela->findChild<QDialog*>(QString::fromLatin1(ui::kDialogoAlterarSenha));
+        if (dialogo != nullptr) {
+            for (const char* nome : {"entradaSenhaAtual", "entradaSenhaNova"}) {
+                if (auto* e = dialogo->findChild<QLineEdit*>(QString::fromLatin1(nome))) e->setText(QStringLiteral("segredo1"));
+            }
+        }
+        return dialogo;
+    };
+    return t;
+}
+
 // The window with the dialog drawn over its middle, where a window manager puts it.
-QImage sobreAJanela(QMainWindow& janela, QMessageBox& caixa) {
+QImage sobreAJanela(QMainWindow& janela, QDialog& caixa) {
     QImage imagem = janela.grab().toImage();
     const QImage dialogo = caixa.grab().toImage();
     QPainter p(&imagem);
@@ -433,7 +457,7 @@ int main(int argc, char* argv[]) {
                 tudoCerto = salvar(janela.grab().toImage(), base + QStringLiteral(".png")) && tudoCerto;
 
                 if (tela.dialogo) {
-                    if (QMessageBox* caixa = tela.dialogo(&janela)) {
+                    if (QDialog* caixa = tela.dialogo(&janela)) {
                         processar();
                         tudoCerto = salvar(sobreAJanela(janela, *caixa), base + QStringLiteral("-dialogo.png")) && tudoCerto;
                         caixa->done(QMessageBox::No);

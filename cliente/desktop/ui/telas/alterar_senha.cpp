@@ -93,7 +93,8 @@ QDialog* AbrirAlterarSenha(QMainWindow* janela, const QString& nomeArquivo) {
         confirmacao,
         Grade(2, {cancelar, alterar}),
     }));
-    dialogo->setMinimumWidth(420);
+    // As wide as a phone's screen at most: there the box takes the width the screen has.
+    if (!EhDispositivoMovel()) dialogo->setMinimumWidth(420);
     dialogo->open();
     atual->setFocus(Qt::OtherFocusReason);
     return dialogo;
