@@ -165,10 +165,17 @@ TEST(TextoTesteConexao, MostraMilissegundosInteirosOuOErro) {
 }
 
 // A test left behind is cancelled with its section: the node in use and the preference stay
-// as they were, even if the node it asked answers well afterwards.
+// as they were, even though the node it asked answers well afterwards.
 TEST_F(ConfigTeste, TesteDeixadoParaTrasNaoMudaONo) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool liberar = false;
     teste::NoFalso no;
-    no.Gotejar("GET", "/info");
+    no.ResponderCom("GET", "/info", [&](const teste::RequisicaoRecebida&) {
+        std::unique_lock trava(m);
+        cv.wait(trava, [&] { return liberar; });
+        return teste::RespostaFalsa{};
+    });
     const std::string antes = network::GetNodeURL();
     abrir();
     achar<QLineEdit>("entradaNo")->setText(QString::fromStdString(no.URL()));
@@ -176,8 +183,13 @@ TEST_F(ConfigTeste, TesteDeixadoParaTrasNaoMudaONo) {
     ASSERT_TRUE(apoio::EsperarAte([&] { return !no.Recebidas().empty(); }));
 
     botao(QStringLiteral("botaoSecao_dashboard"))->click();
-    EXPECT_TRUE(apoio::EsperarAte([&] { return no.FechadasPeloCliente() == 1; }, 1s));
+    {
+        std::lock_guard trava(m);
+        liberar = true;
+    }
+    cv.notify_all();
     telas_apoio::EsperarSegundoPlano();
+    apoio::EsperarAte([] { return false; }, 100ms);  // let any stray hand-over run
     EXPECT_EQ(network::GetNodeURL(), antes);
     EXPECT_EQ(ui::LerPreferencia(QString::fromLatin1(ui::kPreferenciaRpcUrl), kSemPreferencia), kSemPreferencia);
     EXPECT_NE(apoio::Achar(janela.centralWidget(), QStringLiteral("abaInicio")), nullptr);

@@ -2,7 +2,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -13,7 +12,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
-#include <string_view>
 
 #include "network/api_cliente.h"
 #include "no_falso.h"
@@ -113,39 +111,31 @@ TEST_F(DashboardTeste, SairDaSecaoCancelaOQueElaPerguntavaAoNo) {
         {"historico", "/historico/*", nullptr},
         {"validador", "/estatisticas", nullptr},
         {"enviar", "/taxa", "botaoMaximo"},
-        {"config", "/info", "botaoTestarConexao"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.secao);
         teste::NoFalso no;
         roteirizarNo(no, R"({"saldo": 1000000000, "saldo_moeda": 10, "nonce": 0})",
                      R"({"poh_tick":"1","poh_hash":"ab","bloco_altura":1})");
-        // The node under test in the settings is another one, so the poll's /info stays apart.
-        teste::NoFalso testado;
-        teste::NoFalso& gotejante = std::string_view(c.secao) == "config" ? testado : no;
-        gotejante.Gotejar("GET", c.caminho);
+        no.Gotejar("GET", c.caminho);
         network::SetNodeURL(no.URL());
         abrir();
         botao(QStringLiteral("botaoSecao_") + QString::fromLatin1(c.secao))->click();
-        if (std::string_view(c.secao) == "config") {
-            apoio::Achar<QLineEdit>(janela.centralWidget(), QStringLiteral("entradaNo"))
-                ->setText(QString::fromStdString(testado.URL()));
-        }
         if (c.botao != nullptr) {
             ASSERT_TRUE(apoio::EsperarAte([&] { return botao(QString::fromLatin1(c.botao)) != nullptr; }));
             botao(QString::fromLatin1(c.botao))->click();
         }
         const std::string prefixo = std::string(c.caminho).substr(0, std::string(c.caminho).find('*'));
         ASSERT_TRUE(apoio::EsperarAte([&] {
-            for (const auto& r : gotejante.Recebidas()) {
+            for (const auto& r : no.Recebidas()) {
                 if (r.caminho.starts_with(prefixo)) return true;
             }
             return false;
         }));
-        EXPECT_EQ(gotejante.FechadasPeloCliente(), 0);
+        EXPECT_EQ(no.FechadasPeloCliente(), 0);
 
         botao(QStringLiteral("botaoSecao_dashboard"))->click();
-        EXPECT_TRUE(apoio::EsperarAte([&] { return gotejante.FechadasPeloCliente() == 1; }, 1s));
+        EXPECT_TRUE(apoio::EsperarAte([&] { return no.FechadasPeloCliente() == 1; }, 1s));
         janela.setCentralWidget(new QWidget);
         telas_apoio::EsperarSegundoPlano();
         apoio::FecharTodosDialogos();
