@@ -198,7 +198,7 @@ bool Programa::terminou(std::chrono::milliseconds limite) {
 
 // --- The stage ------------------------------------------------------------------------------
 
-Palco::Palco() {
+Palco::Palco(Plataforma plataforma) {
     if (xvfb_.display().isEmpty()) {
         falha_ = QStringLiteral("Xvfb could not be started (scripts/install-deps installs it)");
         return;
@@ -214,6 +214,14 @@ Palco::Palco() {
                                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
         falha_ = QStringLiteral("no temporary profile");
         return;
+    }
+    if (plataforma == Plataforma::Wayland) {
+        const QString trabalho = perfil_.path() + QStringLiteral("/weston");
+        if (QDir().mkpath(trabalho)) weston_ = std::make_unique<Weston>(xvfb_.display(), runtime, trabalho);
+        if (weston_ == nullptr || weston_->socket().isEmpty()) {
+            falha_ = QStringLiteral("weston could not be started (scripts/install-deps installs it)");
+            return;
+        }
     }
     sessao_ = std::make_unique<SessaoDBus>(xvfb_.display(), perfil_.path(), runtime);
     if (sessao_->endereco().isEmpty()) {
@@ -237,7 +245,8 @@ Palco::Palco() {
         return;
     }
 
-    ambiente_ = xvfb_.ambientePrograma(perfil_.path(), config());
+    ambiente_ = weston_ != nullptr ? weston_->ambientePrograma(perfil_.path(), config())
+                                   : xvfb_.ambientePrograma(perfil_.path(), config());
     ambiente_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     ambiente_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessao_->endereco());
     // Qt's own switch: expose the widgets on the accessibility bus even when no screen reader
@@ -265,13 +274,14 @@ bool Palco::xdotool(const QStringList& argumentos) const {
 }
 
 quint32 Palco::janelaX() const {
+    if (weston_ != nullptr) return weston_->janelaX();
     const auto saida = xvfb_.executar(QStringLiteral("xdotool"),
                                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                        QStringLiteral("--name"), QStringLiteral("^Vobrix Desktop Wallet")});
     return saida.codigo == 0 ? QString::fromLatin1(saida.texto).split(u'\n').value(0).trimmed().toUInt() : 0;
 }
 
-QImage Palco::capturarTela() const { return xvfb_.Capturar(); }
+QImage Palco::capturarTela() const { return weston_ != nullptr ? weston_->Capturar() : xvfb_.Capturar(); }
 
 // --- One run of the program -------------------------------------------------------------------
 

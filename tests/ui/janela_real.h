@@ -8,6 +8,10 @@
 // Everything started here (server, buses, program) ends when its object does, on every path
 // out of a test, a failed assertion included. One stage per process: the accessibility
 // library keeps its connection process-wide.
+//
+// A Wayland stage (Plataforma::Wayland) runs the program as a Wayland client of a compositor
+// that draws into that X server (weston.h); the key presses go to the compositor's window and
+// the compositor hands them to the program's window that has its keyboard focus.
 
 #include <sys/types.h>
 
@@ -26,6 +30,7 @@
 #include <vector>
 
 #include "leitor_atspi.h"
+#include "weston.h"
 #include "xvfb.h"
 
 // Failure messages show texts as text.
@@ -110,9 +115,12 @@ private:
 
 // --- The stage ------------------------------------------------------------------------------
 
+// The window system the program runs on.
+enum class Plataforma { X11, Wayland };
+
 class Palco {
 public:
-    Palco();
+    explicit Palco(Plataforma plataforma = Plataforma::X11);
     ~Palco();
     Palco(const Palco&) = delete;
     Palco& operator=(const Palco&) = delete;
@@ -121,6 +129,8 @@ public:
     [[nodiscard]] const QString& falha() const { return falha_; }
 
     [[nodiscard]] const Xvfb& x() const { return xvfb_; }
+    // The compositor of a Wayland stage; null on X11.
+    [[nodiscard]] const Weston* weston() const { return weston_.get(); }
     [[nodiscard]] const LeitorAtspi& leitor() const { return *leitor_; }
     // The profile's root (HOME, the program's working directory) and its XDG_CONFIG_HOME.
     [[nodiscard]] QString perfil() const { return perfil_.path(); }
@@ -138,14 +148,18 @@ public:
     // Runs xdotool against the stage's server; true when it succeeded.
     [[nodiscard]] bool xdotool(const QStringList& argumentos) const;
     // The program's main window as the X server knows it (for focus and closing); 0 if none.
+    // On Wayland, the compositor's window: given the X focus, it passes the keys on to the
+    // program's window it chose (never ask it to close: the compositor would end).
     [[nodiscard]] quint32 janelaX() const;
-    // What the screen shows now, as the user sees it (every window, dialogs included).
+    // What the screen shows now, as the user sees it (every window, dialogs included); on
+    // Wayland, as the compositor shows it.
     [[nodiscard]] QImage capturarTela() const;
 
 private:
     QString falha_;
     Xvfb xvfb_;
     QTemporaryDir perfil_;
+    std::unique_ptr<Weston> weston_;
     std::unique_ptr<SessaoDBus> sessao_;
     std::unique_ptr<LeitorAtspi> leitor_;
     QProcessEnvironment ambiente_;
