@@ -20,6 +20,7 @@
 
 #include "comum/json_leitura.h"
 #include "comum/texto_exibicao.h"
+#include "no_em_partes.h"
 #include "no_falso.h"
 
 namespace {
@@ -322,6 +323,47 @@ TEST(DecodificarHistorico, ConcordaComALeituraDoDocumentoInteiro) {
     // Both outcomes must have been exercised for the comparison to mean something.
     EXPECT_GT(sucessos, 100);
     EXPECT_LT(sucessos, 3900);
+}
+
+// Each entry reaches the caller as soon as it is decoded: the node sends the next part of the
+// reply only after the entry before it was handed over.
+TEST(ObterHistoricoEmFluxo, EntregaCadaEntradaAntesDoRestoDaResposta) {
+    teste::NoEmPartes no({R"([{"de": "A", "valor": 1},)", R"( {"de": "B", "valor": 2},)",
+                          R"( {"de": "C", "valor": 3, "confirmada": true}])"});
+    network::SetNodeURL(no.URL());
+    no.liberar();
+    std::vector<bloco::TransacaoHistorico> recebidas;
+    std::vector<std::size_t> partesEnviadas;
+    const auto lidas = network::ObterHistoricoEmFluxo(kEndereco, [&](const bloco::TransacaoHistorico& tx) {
+        recebidas.push_back(tx);
+        partesEnviadas.push_back(no.enviadas());
+        no.liberar();
+    });
+    ASSERT_TRUE(lidas.has_value()) << lidas.error().mensagem();
+    EXPECT_EQ(*lidas, 3u);
+    EXPECT_EQ(recebidas, (std::vector<bloco::TransacaoHistorico>{{"A", "", 1, 0, 0, "", 0, 0, "", false},
+                                                                 {"B", "", 2, 0, 0, "", 0, 0, "", false},
+                                                                 {"C", "", 3, 0, 0, "", 0, 0, "", true}}));
+    EXPECT_EQ(partesEnviadas, (std::vector<std::size_t>{1, 2, 3}));
+}
+
+// A reply that breaks after some entries fails as a whole; the entries handed over before
+// were real, and the caller is told the reply failed.
+TEST(ObterHistoricoEmFluxo, RespostaQueSeRompeFalhaDepoisDeEntregarOQueVeioAntes) {
+    teste::NoEmPartes no({R"([{"de": "A", "valor": 1},)", R"({"de": "B", "valor": -1}])"});
+    network::SetNodeURL(no.URL());
+    no.liberar(2);
+    std::vector<std::string> remetentes;
+    const auto lidas = network::ObterHistoricoEmFluxo(
+        kEndereco, [&](const bloco::TransacaoHistorico& tx) { remetentes.push_back(tx.De); });
+    ASSERT_FALSE(lidas.has_value());
+    EXPECT_THAT(lidas.error().mensagem(), ErroDeJson());
+    EXPECT_EQ(remetentes, std::vector<std::string>{"A"});
+
+    teste::NoEmPartes deNovo({R"([{"de": "A", "valor": 1},)", R"({"de": "B", "valor": -1}])"});
+    network::SetNodeURL(deNovo.URL());
+    deNovo.liberar(2);
+    EXPECT_FALSE(network::ObterHistorico(kEndereco).has_value());  // nothing partly decoded
 }
 
 TEST_F(ComNoFalso, ObterHistoricoVazio) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "network/api_cliente.h"
+#include "no_em_partes.h"
 #include "no_falso.h"
 #include "qt_apoio.h"
 #include "telas_apoio.h"
@@ -105,6 +106,9 @@ protected:
         return apoio::Achar<QLabel>(janela.centralWidget(), QStringLiteral("rotuloHistoricoVazio"));
     }
     [[nodiscard]] int linhas() const { return vista()->model()->rowCount(); }
+    [[nodiscard]] QString contagem() const {
+        return apoio::Achar<QLabel>(janela.centralWidget(), QStringLiteral("rotuloContagemHistorico"))->text();
+    }
     [[nodiscard]] bool mostraVazio() const { return !vazio()->isHidden() && vista()->isHidden(); }
 
     void atualizar() {
@@ -176,6 +180,43 @@ TEST_F(HistoricoTeste, CadaLinhaMostraDirecaoValorEContraparteNaOrdemDoNo) {
         // A screen reader hears the direction, the amount and the detail line.
         EXPECT_EQ(falados[i], e.direcao + ": " + e.valor.section(u' ', 1) + ". " + e.detalhe);
     }
+}
+
+// A slow node: the list grows as each part of the reply arrives, long before its end.
+TEST_F(HistoricoTeste, AListaCresceEnquantoONoLentoEnvia) {
+    teste::NoEmPartes no({"[" + entrada(kOutro, kProprio, "100000000", "1") + "," +
+                              entrada(kProprio, kOutro, "200000000", "2") + ",",
+                          entrada(kOutro, kProprio, "300000000", "3") + ",",
+                          entrada(kOutro, kProprio, "400000000", "4") + "]"});
+    network::SetNodeURL(no.URL());
+    abrir();
+    no.liberar();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return linhas() == 2; }));
+    EXPECT_EQ(no.enviadas(), 1u);
+    EXPECT_EQ(contagem(), "2 de 2 transações");
+    EXPECT_FALSE(vista()->isHidden());
+
+    no.liberar();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return linhas() == 3; }));
+    EXPECT_EQ(vista()->model()->index(2, 0).data(ModeloHistorico::PapelTextoValor).toString(), "↙️ 3.0000 VBX");
+
+    no.liberar();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return linhas() == 4; }));
+    EXPECT_EQ(contagem(), "4 de 4 transações");
+    EXPECT_TRUE(vazio()->isHidden());
+}
+
+// A reply that breaks half-way is a failed query: the rows it showed go, the notice shows.
+TEST_F(HistoricoTeste, RespostaQueSeRompeNoMeioMostraOAviso) {
+    teste::NoEmPartes no({"[" + entrada(kOutro, kProprio, "100000000", "1") + ",", R"({"valor": -1}])"});
+    network::SetNodeURL(no.URL());
+    abrir();
+    no.liberar();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return linhas() == 1; }));
+    no.liberar();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return mostraVazio(); }));
+    EXPECT_EQ(linhas(), 0);
+    EXPECT_TRUE(apoio::Achar<QLabel>(janela.centralWidget(), QStringLiteral("rotuloContagemHistorico"))->isHidden());
 }
 
 TEST_F(HistoricoTeste, OValorEPintadoNaCorDaDirecao) {

@@ -278,27 +278,36 @@ Resultado<Registro> decodificar(std::string_view corpo, const lj::TabelaRegistro
     return registro;
 }
 
-// The history, entry by entry as the body is read: each becomes its compact form before the
-// next one is parsed.
-Resultado<std::vector<EntradaHistorico>> lerHistorico(std::istream& entrada) {
-    std::vector<EntradaHistorico> lista;
+// The history, entry by entry as the body is read: each goes to `receber` before the next one
+// is parsed. Gives the number of entries.
+Resultado<std::size_t> lerHistorico(std::istream& entrada, const ReceberEntradaHistorico& receber) {
+    std::size_t contadas = 0;
     const auto& tabela = tabelaEntradaHistorico();
     auto r = lj::LerListaEmFluxo(entrada, tabela.esquema(), tabela.registro(),
-                                 [&lista, &tabela](const json& item) -> Resultado<void> {
-                                     if (lista.size() == kMaximoEntradasHistorico) {
+                                 [&](const json& item) -> Resultado<void> {
+                                     if (contadas == kMaximoEntradasHistorico) {
                                          return vobrix::falha(fmt::format("o histórico tem mais de {} entradas",
                                                                           kMaximoEntradasHistorico));
                                      }
+                                     ++contadas;
                                      if (item.is_null()) {
-                                         lista.emplace_back();
+                                         receber(bloco::TransacaoHistorico{});
                                          return {};
                                      }
                                      auto tx = tabela.ler(item);
                                      if (!tx) return std::unexpected(std::move(tx).error());
-                                     lista.emplace_back(*tx);
+                                     receber(*tx);
                                      return {};
                                  });
     if (!r) return std::unexpected(erroExibivel(r.error()));
+    return contadas;
+}
+
+// Each entry in its compact form, kept.
+Resultado<std::vector<EntradaHistorico>> lerHistorico(std::istream& entrada) {
+    std::vector<EntradaHistorico> lista;
+    auto r = lerHistorico(entrada, [&lista](const bloco::TransacaoHistorico& tx) { lista.emplace_back(tx); });
+    if (!r) return std::unexpected(std::move(r).error());
     return lista;
 }
 
@@ -379,19 +388,29 @@ Resultado<InfoRede> ObterInfoRede(Parar parar) {
     return consultar("/info", "erro: {}", std::move(parar), DecodificarInfoRede);
 }
 
-Resultado<std::vector<EntradaHistorico>> ObterHistorico(std::string_view endereco, Parar parar) {
+Resultado<std::size_t> ObterHistoricoEmFluxo(std::string_view endereco, const ReceberEntradaHistorico& receber,
+                                             Parar parar, const std::function<void()>& aoEsperar) {
     const std::string url = GetNodeURL() + "/historico/" + std::string(endereco);
-    std::optional<Resultado<std::vector<EntradaHistorico>>> historico;
+    std::optional<Resultado<std::size_t>> lido;
     auto resposta = http::Executar({.url = url,
                                     .leitura = http::Corpo::SeStatus200,
                                     .parar = std::move(parar),
-                                    .lerEmFluxo = [&historico](std::istream& corpo) { historico = lerHistorico(corpo); },
+                                    .lerEmFluxo = [&](std::istream& corpo) { lido = lerHistorico(corpo, receber); },
+                                    .aoEsperarCorpo = aoEsperar,
                                     .tamanhoMaximo = kTamanhoMaximoHistorico,
                                     .transferenciaLonga = true});
     if (!resposta) return std::unexpected(std::move(resposta).error());
     if (resposta->status != 200) return vobrix::falha(fmt::format("erro HTTP: {}", resposta->status));
-    if (!historico) return DecodificarHistorico("");  // a 200 that carried no body at all
-    return std::move(*historico);
+    if (!lido) return DecodificarHistoricoEmFluxo("", receber);  // a 200 that carried no body at all
+    return std::move(*lido);
+}
+
+Resultado<std::vector<EntradaHistorico>> ObterHistorico(std::string_view endereco, Parar parar) {
+    std::vector<EntradaHistorico> lista;
+    auto r = ObterHistoricoEmFluxo(
+        endereco, [&lista](const bloco::TransacaoHistorico& tx) { lista.emplace_back(tx); }, std::move(parar));
+    if (!r) return std::unexpected(std::move(r).error());
+    return lista;
 }
 
 Resultado<EstatisticasRede> ObterEstatisticasRede(Parar parar) {
@@ -465,6 +484,11 @@ Resultado<InfoConta> DecodificarInfoConta(std::string_view corpo) {
 Resultado<std::vector<EntradaHistorico>> DecodificarHistorico(std::string_view corpo) {
     std::ispanstream entrada(std::span<const char>(corpo.data(), corpo.size()));
     return lerHistorico(entrada);
+}
+
+Resultado<std::size_t> DecodificarHistoricoEmFluxo(std::string_view corpo, const ReceberEntradaHistorico& receber) {
+    std::ispanstream entrada(std::span<const char>(corpo.data(), corpo.size()));
+    return lerHistorico(entrada, receber);
 }
 
 Resultado<std::uint64_t> DecodificarTaxa(std::string_view corpo) {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -182,6 +183,19 @@ using Parar = std::stop_token;
 // kTamanhoMaximoHistorico of reply. "erro HTTP: %d".
 [[nodiscard]] vobrix::Resultado<std::vector<EntradaHistorico>> ObterHistorico(std::string_view endereco,
                                                                             Parar parar = {});
+// The same query for a screen that shows the history while it arrives: each entry goes to
+// `receber` on the calling thread as soon as it is decoded (in the node's order, texts made
+// safe to show, a null entry as the all-zero record), and none is kept here. The result is how
+// the whole reply ended: the number of entries, or the error ObterHistorico would give. After
+// an error, what `receber` already got belongs to a reply that failed as a whole; the caller
+// decides what becomes of it. `aoEsperar`, when given, runs on the same thread whenever every
+// entry that arrived so far has been handed over and the reply is waiting for more, and again
+// at least every 50 ms while the wait lasts: the moment to show what came.
+using ReceberEntradaHistorico = std::function<void(const bloco::TransacaoHistorico&)>;
+[[nodiscard]] vobrix::Resultado<std::size_t> ObterHistoricoEmFluxo(std::string_view endereco,
+                                                                  const ReceberEntradaHistorico& receber,
+                                                                  Parar parar = {},
+                                                                  const std::function<void()>& aoEsperar = {});
 [[nodiscard]] vobrix::Resultado<EstatisticasRede> ObterEstatisticasRede(Parar parar = {});    // "status HTTP: %d"
 [[nodiscard]] vobrix::Resultado<InfoLider> ObterInfoLider(Parar parar = {});                  // "status HTTP: %d"
 [[nodiscard]] vobrix::Resultado<std::vector<InfoValidador>> ObterListaValidadores(Parar parar = {});  // "status HTTP: %d"
@@ -203,6 +217,8 @@ using Parar = std::stop_token;
 
 [[nodiscard]] vobrix::Resultado<InfoConta> DecodificarInfoConta(std::string_view corpo);
 [[nodiscard]] vobrix::Resultado<std::vector<EntradaHistorico>> DecodificarHistorico(std::string_view corpo);
+[[nodiscard]] vobrix::Resultado<std::size_t> DecodificarHistoricoEmFluxo(std::string_view corpo,
+                                                                        const ReceberEntradaHistorico& receber);
 [[nodiscard]] vobrix::Resultado<std::uint64_t> DecodificarTaxa(std::string_view corpo);  // "taxa_minima"
 [[nodiscard]] vobrix::Resultado<InfoRede> DecodificarInfoRede(std::string_view corpo);
 [[nodiscard]] vobrix::Resultado<EstatisticasRede> DecodificarEstatisticas(std::string_view corpo);

@@ -241,9 +241,10 @@ public:
           acordarAoParar_(parar_, Acordar{multi}),
           acordarAoEncerrar_(encerrar_, Acordar{multi}) {}
 
-    // Runs until `pronto()` holds (true) or the transfer is over (false).
+    // Runs until `pronto()` holds (true) or the transfer is over (false). `aoEsperar`, when
+    // set, runs before each wait for the network, which then lasts at most kEsperaComLeitorMs.
     template <typename Pronto>
-    bool rodarAte(Pronto pronto) {
+    bool rodarAte(Pronto pronto, const std::function<void()>& aoEsperar = {}) {
         while (!pronto()) {
             if (terminou_) return false;
             if (parar_.stop_requested() || encerrar_.stop_requested()) {
@@ -265,7 +266,10 @@ public:
                 }
                 return pronto();
             }
-            if (!pronto()) libcurl().multi_poll(multi_, nullptr, 0, kEsperaMaximaMs, nullptr);
+            if (!pronto()) {
+                if (aoEsperar) aoEsperar();
+                libcurl().multi_poll(multi_, nullptr, 0, aoEsperar ? kEsperaComLeitorMs : kEsperaMaximaMs, nullptr);
+            }
         }
         return true;
     }
@@ -296,7 +300,8 @@ private:
 // the transfer runs until more has come.
 class FluxoCorpo final : public std::streambuf {
 public:
-    FluxoCorpo(Transferencia& transferencia, Coletor& coletor) : transferencia_(transferencia), coletor_(coletor) {}
+    FluxoCorpo(Transferencia& transferencia, Coletor& coletor, const std::function<void()>& aoEsperar)
+        : transferencia_(transferencia), coletor_(coletor), aoEsperar_(aoEsperar) {}
 
     // The transfer ended badly while the reader still wanted more.
     [[nodiscard]] bool falhou() const { return falhou_; }
@@ -305,7 +310,7 @@ protected:
     int_type underflow() override {
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
         atual_.clear();
-        transferencia_.rodarAte([this] { return !coletor_.corpo.empty(); });
+        transferencia_.rodarAte([this] { return !coletor_.corpo.empty(); }, aoEsperar_);
         if (coletor_.corpo.empty()) {
             falhou_ = transferencia_.falhou();
             return traits_type::eof();
@@ -318,6 +323,7 @@ protected:
 private:
     Transferencia& transferencia_;
     Coletor& coletor_;
+    const std::function<void()>& aoEsperar_;
     std::string atual_;
     bool falhou_ = false;
 };
@@ -390,7 +396,7 @@ Desfecho rodar(const Par& par, const Requisicao& req, Coletor& coletor, const ch
         transferencia.rodarAte([&] { return coletor.decidido; });
         if (req.lerEmFluxo && coletor.decidido && coletor.lendo) {
             d.emFluxo = true;
-            FluxoCorpo fluxo(transferencia, coletor);
+            FluxoCorpo fluxo(transferencia, coletor, req.aoEsperarCorpo);
             std::istream entrada(&fluxo);
             req.lerEmFluxo(entrada);
             d.fluxoFalhou = fluxo.falhou();

@@ -45,6 +45,10 @@ struct Requisicao {
     // being collected: it reads what it needs (a reply may be larger than the usual cap, up to
     // `tamanhoMaximo`) and the transfer stops when it returns. Resposta::corpo stays empty.
     std::function<void(std::istream&)> lerEmFluxo = {};
+    // With lerEmFluxo: called on the reading thread each time the reader has used up what
+    // arrived and the transfer waits for more, and again every kEsperaComLeitorMs while the
+    // wait lasts: for a reader that shows what it has decoded so far.
+    std::function<void()> aoEsperarCorpo = {};
     std::size_t tamanhoMaximo = 0;  // 0: the usual cap, kTamanhoMaximoResposta
     // A long reply (a history of 100,000 entries is ~45 MB) cannot be promised in 5 s on a
     // slow link or machine: with this set the 5 s bound the silence (no byte for 5 s fails
@@ -53,6 +57,7 @@ struct Requisicao {
 };
 
 inline constexpr long kTetoTransferenciaLongaMs = 180'000;
+inline constexpr int kEsperaComLeitorMs = 50;
 
 struct Resposta {
     long status = 0;

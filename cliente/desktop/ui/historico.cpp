@@ -6,36 +6,55 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
 
 #include "comum/texto.h"
 #include "comum/valor.h"
+#include "ui/privacidade.h"
 #include "ui/theme.h"
 
 namespace ui {
 namespace {
 
+constexpr int kLinhasPorLote = 20000;
+// Up to this many entries, every block shows at once; then in steps (see acrescentar).
+constexpr std::size_t kAnunciarSempreAte = 20000;
+constexpr std::chrono::milliseconds kIntervaloAnuncio(400);
+
 const QColor kCorRecebida(0x10, 0xB9, 0x81);
 const QColor kCorEnviada(0xEF, 0x44, 0x44);
 
-QString simbolo(const LinhaHistorico& l) { return l.recebida ? QStringLiteral("↙️") : QStringLiteral("↗️"); }
+QString paraQString(std::string_view texto) { return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())); }
 
-QString palavra(const LinhaHistorico& l) {
-    return l.recebida ? QStringLiteral("Crédito Recebido") : QStringLiteral("Transferência Enviada");
+QString simbolo(bool recebida) { return recebida ? QStringLiteral("↙️") : QStringLiteral("↗️"); }
+
+QString palavra(bool recebida) {
+    return recebida ? QStringLiteral("Crédito Recebido") : QStringLiteral("Transferência Enviada");
 }
 
-QString valorVBX(const LinhaHistorico& l) {
+bool ocultos() { return Privacidade::instancia().saldosOcultos(); }
+
+QString valorVBX(const historico::Linha& l) {
     return QString::fromStdString(vobrix::valor::FormatarTovrel(l.valor, 4)) + QStringLiteral(" VBX");
 }
 
-QString textoValor(const LinhaHistorico& l) { return simbolo(l) + u' ' + valorVBX(l); }
+// The counterparty shortened, with its contact's name beside it when it has one.
+QString contraparte(const historico::Historico& h, const historico::Agenda& agenda, std::size_t i) {
+    QString texto = paraQString(vobrix::texto::Encurtar(h.contraparte(i), 16, 8, 8));
+    if (const std::string* nome = agenda.nome(h, i)) texto += QStringLiteral(" (") + paraQString(*nome) + u')';
+    return texto;
+}
 
-QString detalhe(const LinhaHistorico& l) {
+// `oculto` stands for the fee when amounts are hidden.
+QString detalhe(const historico::Historico& h, const historico::Agenda& agenda, std::size_t i, const QString& oculto) {
+    const historico::Linha& l = h.linha(i);
+    const QString taxa = ocultos() ? oculto : QString::number(l.taxa) + QStringLiteral(" tovrel");
     // One pass over all three: a counterparty holding "%2" stays as it is.
-    return QStringLiteral("Contraparte: %1 | Nonce #%2 | Taxa: %3 tovrel")
-        .arg(l.contraparte, QString::number(l.nonce), QString::number(l.taxa));
+    return QStringLiteral("Contraparte: %1 | Nonce #%2 | Taxa: %3")
+        .arg(contraparte(h, agenda, i), QString::number(l.nonce), taxa);
 }
 
 // A typical detail line, to size the rows by: every row has the same height.
@@ -76,51 +95,149 @@ QFont fonte(EstiloFonte estilo, int pixels) {
 
 }  // namespace
 
-std::vector<LinhaHistorico> PrepararLinhasHistorico(const std::vector<network::EntradaHistorico>& entradas,
-                                                    std::string_view enderecoProprio) {
-    std::vector<LinhaHistorico> linhas;
-    linhas.reserve(entradas.size());
-    for (const network::EntradaHistorico& e : entradas) {
-        const std::string_view contraparte = e.De() == enderecoProprio ? e.Para() : e.De();
-        linhas.push_back({
-            .recebida = e.Para() == enderecoProprio,
-            .contraparte = QString::fromStdString(vobrix::texto::Encurtar(contraparte, 16, 8, 8)),
-            .valor = e.Valor,
-            .taxa = e.Taxa,
-            .nonce = e.Nonce,
-        });
-    }
-    return linhas;
-}
-
 // --- Model ----------------------------------------------------------------------------------
 
-ModeloHistorico::ModeloHistorico(QObject* pai) : QAbstractListModel(pai) {}
+ModeloHistorico::ModeloHistorico(QObject* pai) : QAbstractListModel(pai), anuncio_(new QTimer(this)) {
+    // Every amount on show changes with the choice to hide them.
+    connect(&Privacidade::instancia(), &Privacidade::mudou, this, [this] { repintar(); });
+    anuncio_->setSingleShot(true);
+    anuncio_->setInterval(kIntervaloAnuncio);
+    connect(anuncio_, &QTimer::timeout, this, [this] { anunciar(); });
+}
 
-void ModeloHistorico::trocar(std::vector<LinhaHistorico> linhas) {
+void ModeloHistorico::repintar() {
+    if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1));
+}
+
+void ModeloHistorico::definirAgenda(historico::Agenda agenda) {
+    agenda_ = std::move(agenda);
+    repintar();
+}
+
+void ModeloHistorico::acrescentar(const historico::BlocoPtr& bloco, std::shared_ptr<const historico::Frio> frio) {
+    if (!bloco || bloco->linhas.empty()) return;
+    if (bloco->inicio == 0) {
+        anuncio_->stop();
+        beginResetModel();
+        historico_ = historico::Historico(proprio_, std::move(frio));
+        historico_.acrescentar(bloco);
+        if (aceitas_) aceitas_ = historico::Filtrar(historico_, filtro_, 0, historico_.tamanho()).value_or(std::vector<std::uint32_t>{});
+        anunciadas_ = aceitas_ ? aceitas_->size() : historico_.tamanho();
+        totalAnunciado_ = historico_.tamanho();
+        endResetModel();
+        emit contagemMudou();
+        return;
+    }
+    if (bloco->inicio != historico_.tamanho()) return;  // not the next block of this load
+    const std::size_t de = historico_.tamanho();
+    historico_.acrescentar(bloco);
+    if (aceitas_) {
+        if (auto novas = historico::Filtrar(historico_, filtro_, de, historico_.tamanho())) {
+            aceitas_->insert(aceitas_->end(), novas->begin(), novas->end());
+        }
+    }
+    // Each new row count makes the view lay out every row again: while a long history grows,
+    // it is told in steps that grow with it, so the work stays proportional to the rows.
+    const std::size_t pendentes = historico_.tamanho() - totalAnunciado_;
+    if (totalAnunciado_ < kAnunciarSempreAte || pendentes >= totalAnunciado_ / 4) {
+        anunciar();
+    } else if (!anuncio_->isActive()) {
+        anuncio_->start();
+    }
+}
+
+void ModeloHistorico::anunciar() {
+    anuncio_->stop();
+    const std::size_t linhas = aceitas_ ? aceitas_->size() : historico_.tamanho();
+    if (linhas > anunciadas_) {
+        beginInsertRows({}, static_cast<int>(anunciadas_), static_cast<int>(linhas - 1));
+        anunciadas_ = linhas;
+        endInsertRows();
+    }
+    if (totalAnunciado_ == historico_.tamanho() && linhas == anunciadas_) return;
+    totalAnunciado_ = historico_.tamanho();
+    emit contagemMudou();
+}
+
+void ModeloHistorico::limpar() {
+    anuncio_->stop();
     beginResetModel();
-    linhas_.swap(linhas);
+    historico_ = historico::Historico(proprio_, nullptr);
+    if (aceitas_) aceitas_->clear();
+    anunciadas_ = 0;
+    totalAnunciado_ = 0;
     endResetModel();
+    emit contagemMudou();
+}
+
+std::size_t ModeloHistorico::entrada(int linha) const {
+    const auto l = static_cast<std::size_t>(linha);
+    return aceitas_ ? (*aceitas_)[l] : l;
+}
+
+std::span<const std::uint32_t> ModeloHistorico::aceitas() const {
+    if (!aceitas_) return {};
+    return std::span<const std::uint32_t>(*aceitas_).first(anunciadas_);
+}
+
+void ModeloHistorico::aplicarFiltro(historico::Filtro filtro, std::vector<std::uint32_t> aceitas,
+                                    std::size_t cobertas, const void* identidade) {
+    if (identidade != historico_.identidade() || cobertas > historico_.tamanho()) return;
+    if (filtro.todas()) {
+        mostrarTodas();
+        return;
+    }
+    if (auto resto = historico::Filtrar(historico_, filtro, cobertas, historico_.tamanho())) {
+        aceitas.insert(aceitas.end(), resto->begin(), resto->end());
+    }
+    anuncio_->stop();
+    beginResetModel();
+    filtro_ = std::move(filtro);
+    aceitas_ = std::move(aceitas);
+    anunciadas_ = aceitas_->size();
+    totalAnunciado_ = historico_.tamanho();
+    endResetModel();
+    emit contagemMudou();
+}
+
+void ModeloHistorico::mostrarTodas() {
+    if (!aceitas_ && filtro_.todas()) return;
+    anuncio_->stop();
+    beginResetModel();
+    filtro_ = {};
+    aceitas_.reset();
+    anunciadas_ = historico_.tamanho();
+    totalAnunciado_ = historico_.tamanho();
+    endResetModel();
+    emit contagemMudou();
 }
 
 int ModeloHistorico::rowCount(const QModelIndex& pai) const {
-    return pai.isValid() ? 0 : static_cast<int>(std::min<std::size_t>(linhas_.size(), INT_MAX));
+    return pai.isValid() ? 0 : static_cast<int>(anunciadas_);
 }
 
 QVariant ModeloHistorico::data(const QModelIndex& indice, int papel) const {
-    if (!indice.isValid() || indice.row() < 0 || static_cast<std::size_t>(indice.row()) >= linhas_.size()) return {};
-    const LinhaHistorico& l = linhas_[static_cast<std::size_t>(indice.row())];
+    if (!indice.isValid() || indice.row() < 0 || indice.row() >= rowCount()) return {};
+    const std::size_t i = entrada(indice.row());
+    const historico::Linha& l = historico_.linha(i);
+    const bool recebida = l.recebida();
+    const auto textoValor = [&] { return simbolo(recebida) + u' ' + TextoSaldo(valorVBX(l)); };
     switch (papel) {
-        case PapelRecebida: return l.recebida;
-        case PapelTextoValor: return textoValor(l);
-        case PapelCorValor: return l.recebida ? kCorRecebida : kCorEnviada;
-        case PapelDirecao: return palavra(l);
-        case PapelDetalhe: return detalhe(l);
+        case PapelRecebida: return recebida;
+        case PapelEntrada: return QVariant::fromValue<qulonglong>(i);
+        case PapelTextoValor: return textoValor();
+        case PapelCorValor: return recebida ? kCorRecebida : kCorEnviada;
+        case PapelDirecao: return palavra(recebida);
+        case PapelDetalhe: return detalhe(historico_, agenda_, i, kSaldoOculto);
         case Qt::DisplayRole:
-        case Qt::ToolTipRole: return textoValor(l) + QStringLiteral("  ") + palavra(l) + u'\n' + detalhe(l);
+        case Qt::ToolTipRole:
+            return textoValor() + QStringLiteral("  ") + palavra(recebida) + u'\n' +
+                   detalhe(historico_, agenda_, i, kSaldoOculto);
         case Qt::AccessibleTextRole:
-            // The arrow says nothing a listener needs; the word says it all.
-            return palavra(l) + QStringLiteral(": ") + valorVBX(l) + QStringLiteral(". ") + detalhe(l);
+            // The arrow says nothing a listener needs; the word says it all. Hidden amounts
+            // are said as such, not as a row of dots.
+            return palavra(recebida) + QStringLiteral(": ") + (ocultos() ? kSaldoOcultoFalado : valorVBX(l)) +
+                   QStringLiteral(". ") + detalhe(historico_, agenda_, i, kSaldoOcultoFalado);
         default: return {};
     }
 }
@@ -132,6 +249,7 @@ QHash<int, QByteArray> ModeloHistorico::roleNames() const {
     nomes.insert(PapelCorValor, "corValor");
     nomes.insert(PapelDirecao, "direcao");
     nomes.insert(PapelDetalhe, "detalhe");
+    nomes.insert(PapelEntrada, "entrada");
     return nomes;
 }
 
@@ -218,6 +336,10 @@ VistaHistorico::VistaHistorico(QWidget* pai)
     setItemDelegate(delegado_);
     // One height for every row: the view lays out any number of them without asking each.
     setUniformItemSizes(true);
+    // Laying the rows out walks all of them, and rows keep arriving while a long history
+    // loads: a few tens of thousands at a time, between events, keep the window answering.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(kLinhasPorLote);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::NoSelection);

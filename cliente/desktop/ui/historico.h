@@ -1,13 +1,15 @@
 #pragma once
-// The history list: rows prepared off the UI thread, a list model over them and a delegate
+// The history list: a list model over the compact rows of historico_dados.h and a delegate
 // that paints each row as a card.
 //
 // A history is as long as the node makes it, so it is never one widget per row: the view
-// asks the model for the few rows on screen and the delegate paints them. A load decodes and
-// prepares its rows on the pool (PrepararLinhasHistorico) and the UI thread only swaps the
-// finished vector into the model (ModeloHistorico::trocar), whatever its length.
+// asks the model for the few rows on screen and the delegate paints them, their texts made
+// from the compact rows only then. A load hands its rows over in blocks while the reply is
+// still arriving (ModeloHistorico::acrescentar), so the list grows as it is read; a filter is
+// computed on the pool over a copy of the history and handed over as the list of entries it
+// lets through (ModeloHistorico::aplicarFiltro).
 //
-// Rows and the preparation: any thread. The model, the delegate and the view: UI thread only.
+// The model, the delegate and the view: UI thread only.
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -16,27 +18,18 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+class QTimer;
+
 #include <cstdint>
-#include <string_view>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
-#include "network/api_cliente.h"
+#include "ui/historico_dados.h"
 
 namespace ui {
-
-// One entry as the section shows it. Texts are formatted only for rows on screen, so a row
-// holds just what they are made of.
-struct LinhaHistorico {
-    bool recebida = false;       // `Para` is the own address, byte for byte
-    QString contraparte;         // already shortened
-    std::uint64_t valor = 0;     // tovrel
-    std::uint64_t taxa = 0;      // tovrel
-    std::uint64_t nonce = 0;
-};
-
-// The node's entries as rows, in the node's order. Any thread.
-[[nodiscard]] std::vector<LinhaHistorico> PrepararLinhasHistorico(
-    const std::vector<network::EntradaHistorico>& entradas, std::string_view enderecoProprio);
 
 class ModeloHistorico final : public QAbstractListModel {
     Q_OBJECT
@@ -49,19 +42,66 @@ public:
         PapelCorValor,                     // QColor of the amount
         PapelDirecao,                      // "Crédito Recebido" / "Transferência Enviada"
         PapelDetalhe,                      // "Contraparte: … | Nonce #… | Taxa: … tovrel"
+        PapelEntrada,                      // qulonglong: the entry's index in the whole history
     };
 
     explicit ModeloHistorico(QObject* pai = nullptr);
 
-    // Replaces every row at once.
-    void trocar(std::vector<LinhaHistorico> linhas);
+    // The wallet's own address, which every row's direction is relative to.
+    void definirProprio(std::string endereco) { proprio_ = std::move(endereco); }
+    // Names shown beside the counterparties that are in the address book.
+    void definirAgenda(historico::Agenda agenda);
+    [[nodiscard]] const historico::Agenda& agenda() const { return agenda_; }
+
+    // The rows of a load as they come: a block that starts at entry 0 begins a new history
+    // (whose store is `frio`) and replaces every row shown; each later one is added after
+    // the rows so far. Under a filter, only the rows it lets through are added. A long
+    // history's rows reach the view in steps (all of them by the time of anunciar).
+    void acrescentar(const historico::BlocoPtr& bloco, std::shared_ptr<const historico::Frio> frio);
+    // Every row added so far into the view now: for when a load ends.
+    void anunciar();
+    // No rows.
+    void limpar();
+
+    [[nodiscard]] const historico::Historico& historico() const { return historico_; }
+    // The entries loaded, and the rows in the view, as the view knows them.
+    [[nodiscard]] std::size_t total() const { return totalAnunciado_; }
+    [[nodiscard]] std::size_t visiveis() const { return anunciadas_; }
+    // The index in the whole history of the entry on row `linha` (below visiveis()).
+    [[nodiscard]] std::size_t entrada(int linha) const;
+    // Under a filter, the entries of the rows in the view, in order; empty when every entry
+    // is shown (filtrando() tells the two apart).
+    [[nodiscard]] std::span<const std::uint32_t> aceitas() const;
+    [[nodiscard]] bool filtrando() const { return aceitas_.has_value(); }
+
+    [[nodiscard]] const historico::Filtro& filtro() const { return filtro_; }
+    // Shows the entries `aceitas` lets through out of the first `cobertas` of the history
+    // `identidade`, and those added since that `filtro` lets through. Dropped when another
+    // load has begun meanwhile (a new one begins under the filter in force).
+    void aplicarFiltro(historico::Filtro filtro, std::vector<std::uint32_t> aceitas, std::size_t cobertas,
+                       const void* identidade);
+    // Every entry again.
+    void mostrarTodas();
 
     [[nodiscard]] int rowCount(const QModelIndex& pai = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& indice, int papel) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
+signals:
+    // The number of rows shown or of entries loaded changed.
+    void contagemMudou();
+
 private:
-    std::vector<LinhaHistorico> linhas_;
+    void repintar();
+
+    std::string proprio_;
+    historico::Historico historico_;
+    historico::Agenda agenda_;
+    historico::Filtro filtro_;
+    std::optional<std::vector<std::uint32_t>> aceitas_;  // under a filter: the entries it lets through
+    std::size_t anunciadas_ = 0;     // rows the view knows of
+    std::size_t totalAnunciado_ = 0;  // entries loaded when it was last told
+    QTimer* anuncio_;
 };
 
 // Paints a row as the section's card: the amount in its direction's colour (16 px, bold), the

@@ -141,6 +141,16 @@ public:
     template <typename Trabalho, typename Entrega>
     void iniciar(Trabalho trabalho, Entrega entrega, Ocupado ocupado = {});
 
+    // The same, for work that has something to show before it ends (a long list while it
+    // arrives): `trabalho` also gets a `const Remessa<Parte>&` and calls it with each part,
+    // from its own thread; `parcial(parte)` then runs on the UI thread, in the order sent and
+    // before `entrega`. Parts of a run cancelled or replaced meanwhile are dropped, never
+    // delivered, whether still to be sent or already on their way.
+    template <typename Parte>
+    using Remessa = std::function<void(Parte)>;
+    template <typename Parte, typename Trabalho, typename Parcial, typename Entrega>
+    void iniciarComPartes(Trabalho trabalho, Parcial parcial, Entrega entrega, Ocupado ocupado = {});
+
     // A run that nothing restarts: the task is made for it and deletes itself after it.
     template <typename Trabalho, typename Entrega>
     static void Avulsa(QObject* contexto, Trabalho trabalho, Entrega entrega, Ocupado ocupado = {}) {
@@ -225,6 +235,37 @@ void Tarefa::iniciar(Trabalho trabalho, Entrega entrega, Ocupado ocupado) {
             }
         });
     });
+}
+
+template <typename Parte, typename Trabalho, typename Parcial, typename Entrega>
+void Tarefa::iniciarComPartes(Trabalho trabalho, Parcial parcial, Entrega entrega, Ocupado ocupado) {
+    // Every copy of `parcial` lives in what goes to the UI thread, the last one in the final
+    // hand-over, so it is destroyed there like `entrega`.
+    auto receptor = std::make_shared<Parcial>(std::move(parcial));
+    const QPointer<QObject> guarda(this);
+    const std::uint64_t geracao = geracao_ + 1;  // the run iniciar is about to start
+    iniciar(
+        [trabalho = std::move(trabalho), receptor, guarda, geracao](std::stop_token parar) mutable {
+            // This thread lets go of its copy before the final hand-over can run.
+            struct Soltar {
+                std::shared_ptr<Parcial>& r;
+                ~Soltar() { r.reset(); }
+            } soltar{receptor};
+            const Remessa<Parte> enviar = [&receptor, &guarda, geracao, &parar](Parte parte) {
+                if (parar.stop_requested()) return;
+                NaInterface(guarda, [guarda, geracao, receptor, parte = std::move(parte)]() mutable {
+                    const auto* tarefa = static_cast<const Tarefa*>(guarda.data());
+                    if (tarefa == nullptr || tarefa->geracao_ != geracao) return;
+                    (*receptor)(std::move(parte));
+                });
+            };
+            return trabalho(parar, enviar);
+        },
+        [entrega = std::move(entrega), receptor]<typename... R>(R&&... resultado) mutable {
+            receptor.reset();
+            entrega(std::forward<R>(resultado)...);
+        },
+        std::move(ocupado));
 }
 
 }  // namespace ui
