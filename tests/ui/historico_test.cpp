@@ -1,4 +1,6 @@
 #include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -20,8 +22,11 @@
 #include "ui/components.h"
 #include "ui/telas/dashboard.h"
 #include "ui/historico.h"
+#include "ui/privacidade.h"
 #include "ui/secoes.h"
 #include "ui/theme.h"
+#include "wallet/chaves.h"
+#include "wallet/storage.h"
 
 // Readable failure messages for colours.
 inline void PrintTo(const QColor& cor, std::ostream* saida) { *saida << cor.name().toStdString(); }
@@ -217,6 +222,146 @@ TEST_F(HistoricoTeste, RespostaQueSeRompeNoMeioMostraOAviso) {
     ASSERT_TRUE(apoio::EsperarAte([&] { return mostraVazio(); }));
     EXPECT_EQ(linhas(), 0);
     EXPECT_TRUE(apoio::Achar<QLabel>(janela.centralWidget(), QStringLiteral("rotuloContagemHistorico"))->isHidden());
+}
+
+// --- Filters and the address book -----------------------------------------------------------
+
+// The address of private key `n` (a point on the curve, as the address book demands).
+std::string enderecoDaChave(int n) {
+    const std::string hex = "0000000000000000000000000000000000000000000000000000000000000000" + std::to_string(n);
+    auto chave = wallet::ObterChavePrivadaDeTexto(hex.substr(hex.size() - 64));
+    return chave ? wallet::ObterEnderecoHexString(*chave) : std::string();
+}
+
+class HistoricoComContatos : public HistoricoTeste {
+protected:
+    void SetUp() override {
+        HistoricoTeste::SetUp();
+        ASSERT_TRUE(wallet::SalvarContato("Ana", ana).has_value());
+        ASSERT_TRUE(wallet::SalvarContato("Bia \"B\", da Silva", bia).has_value());
+        ASSERT_TRUE(wallet::SalvarContato("João", joao).has_value());
+    }
+
+    void TearDown() override {
+        ui::Privacidade::instancia().definirSaldosOcultos(false);
+        HistoricoTeste::TearDown();
+    }
+
+    void filtrarPor(int direcao, const QString& texto) {
+        auto* selecao = apoio::Achar<QComboBox>(janela.centralWidget(), QStringLiteral("selecaoDirecaoHistorico"));
+        auto* busca = apoio::Achar<QLineEdit>(janela.centralWidget(), QStringLiteral("entradaBuscaHistorico"));
+        ASSERT_NE(selecao, nullptr);
+        ASSERT_NE(busca, nullptr);
+        selecao->setCurrentIndex(direcao);
+        busca->setText(texto);
+    }
+
+    // The counterparty part of each row shown.
+    [[nodiscard]] QStringList contrapartes() const {
+        QStringList r;
+        for (int i = 0; i < linhas(); ++i) {
+            r << vista()->model()->index(i, 0).data(ModeloHistorico::PapelDetalhe).toString().section(u'|', 0, 0).trimmed();
+        }
+        return r;
+    }
+
+    static QString curto(const std::string& endereco) {
+        return QString::fromStdString(endereco.substr(0, 8) + "..." + endereco.substr(endereco.size() - 8));
+    }
+
+    const std::string ana = enderecoDaChave(2);
+    const std::string bia = enderecoDaChave(3);
+    const std::string joao = enderecoDaChave(4);
+    const std::string estranho = enderecoDaChave(5);
+};
+
+TEST_F(HistoricoComContatos, FiltroPorDirecaoTextoEContato) {
+    teste::NoFalso no;
+    no.Responder("GET", "/historico/*", 200,
+                 lista({
+                     entrada(ana, kProprio, "100000000", "1"),       // received from Ana
+                     entrada(kProprio, ana, "200000000", "2"),       // sent to Ana
+                     entrada(bia, kProprio, "300000000", "3"),       // received from Bia
+                     entrada(kProprio, joao, "400000000", "4"),      // sent to João
+                     entrada(kProprio, estranho, "500000000", "5"),  // sent to someone not in the book
+                 }));
+    network::SetNodeURL(no.URL());
+    abrir();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return linhas() == 5; }));
+
+    const QString comAna = "Contraparte: " + curto(ana) + " (Ana)";
+    const QString comBia = "Contraparte: " + curto(bia) + " (Bia \"B\", da Silva)";
+    const QString comJoao = "Contraparte: " + curto(joao) + " (João)";
+    const QString semNome = "Contraparte: " + curto(estranho);
+    EXPECT_EQ(contrapartes(), (QStringList{comAna, comAna, comBia, comJoao, semNome}));
+
+    struct Caso {
+        const char* nome;
+        int direcao;  // 0 todas, 1 recebidas, 2 enviadas
+        QString texto;
+        QStringList esperadas;
+    };
+    const std::vector<Caso> casos = {
+        {"recebidas", 1, "", {comAna, comBia}},
+        {"enviadas", 2, "", {comAna, comJoao, semNome}},
+        {"nome de contato", 0, "ana", {comAna, comAna}},
+        {"nome de contato, enviadas", 2, "ANA", {comAna}},
+        {"parte do nome", 0, "silva", {comBia}},
+        {"nome sem acento", 0, "joao", {comJoao}},
+        {"fragmento de endereço em maiúsculas", 0, QString::fromStdString(estranho.substr(20, 10)).toUpper(), {semNome}},
+        {"endereço encurtado como a lista mostra", 0, curto(bia), {comBia}},
+        {"recebidas de quem só recebeu", 1, "joao", {}},
+        {"nada", 0, "zzz", {}},
+        {"de volta a todas", 0, "", {comAna, comAna, comBia, comJoao, semNome}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        filtrarPor(c.direcao, c.texto);
+        const QString esperada = QStringLiteral("%1 de 5 transações").arg(c.esperadas.size());
+        EXPECT_TRUE(apoio::EsperarAte([&] { return contagem() == esperada && contrapartes() == c.esperadas; }))
+            << contagem().toStdString() << " " << contrapartes().join(u';').toStdString();
+    }
+}
+
+// Rows that arrive under a filter are filtered as they come.
+TEST_F(HistoricoComContatos, FiltroValeParaAsLinhasQueAindaChegam) {
+    teste::NoEmPartes no({"[" + entrada(ana, kProprio, "100000000", "1") + "," + entrada(bia, kProprio, "1", "2") + ",",
+                          entrada(ana, kProprio, "300000000", "3") + "," + entrada(joao, kProprio, "1", "4") + "]"});
+    network::SetNodeURL(no.URL());
+    abrir();
+    no.liberar();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return linhas() == 2; }));
+    filtrarPor(0, "ana");
+    ASSERT_TRUE(apoio::EsperarAte([&] { return contagem() == "1 de 2 transações"; }));
+
+    no.liberar();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return contagem() == "2 de 4 transações"; })) << contagem().toStdString();
+    EXPECT_EQ(vista()->model()->index(1, 0).data(ModeloHistorico::PapelTextoValor).toString(), "↙️ 3.0000 VBX");
+}
+
+// With amounts hidden, no amount of the list shows or is spoken; shown again, they come back.
+TEST_F(HistoricoComContatos, ValoresOcultosNaListaESeguemAEscolha) {
+    teste::NoFalso no;
+    no.Responder("GET", "/historico/*", 200, lista({entrada(ana, kProprio, "150000000", "7")}));
+    network::SetNodeURL(no.URL());
+    ui::Privacidade::instancia().definirSaldosOcultos(true);
+    abrir();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return linhas() == 1; }));
+    const QModelIndex linha = vista()->model()->index(0, 0);
+    EXPECT_EQ(linha.data(ModeloHistorico::PapelTextoValor).toString(), "↙️ ••••");
+    EXPECT_EQ(linha.data(ModeloHistorico::PapelDetalhe).toString(),
+              "Contraparte: " + curto(ana) + " (Ana) | Nonce #7 | Taxa: ••••");
+    EXPECT_EQ(textosFalados(),
+              QStringList{"Crédito Recebido: Saldo oculto. Contraparte: " + curto(ana) +
+                          " (Ana) | Nonce #7 | Taxa: Saldo oculto"});
+
+    int repintadas = 0;
+    QObject::connect(vista()->model(), &QAbstractItemModel::dataChanged, vista(), [&] { ++repintadas; });
+    ui::Privacidade::instancia().definirSaldosOcultos(false);
+    EXPECT_GT(repintadas, 0);
+    EXPECT_EQ(linha.data(ModeloHistorico::PapelTextoValor).toString(), "↙️ 1.5000 VBX");
+    EXPECT_EQ(linha.data(ModeloHistorico::PapelDetalhe).toString(),
+              "Contraparte: " + curto(ana) + " (Ana) | Nonce #7 | Taxa: 10000 tovrel");
 }
 
 TEST_F(HistoricoTeste, OValorEPintadoNaCorDaDirecao) {

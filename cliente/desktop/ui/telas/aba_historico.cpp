@@ -1,7 +1,9 @@
 // The history section: the account's transfers as the node lists them, shown while they
 // arrive.
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <utility>
 
 #include "network/api_cliente.h"
+#include "wallet/storage.h"
 #include "ui/components.h"
 #include "ui/historico.h"
 #include "ui/historico_dados.h"
@@ -74,19 +77,47 @@ vobrix::Resultado<std::size_t> LerEmBlocos(const std::string& endereco, const st
     return lidas;
 }
 
+// A name as a search compares it: without case or accents ("joao" finds "João").
+QString paraBusca(const QString& texto) {
+    QString s = texto.normalized(QString::NormalizationForm_D);
+    s.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    return s.toCaseFolded();
+}
+
+// What the search field asks for: the fragment in lower case (addresses are hexadecimal, and
+// a node's odd texts are compared in lower case too).
+std::string fragmentoDe(const QString& texto) {
+    std::string s = texto.trimmed().toStdString();
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
 class SecaoHistorico final : public QObject {
 public:
-    SecaoHistorico(QWidget* raiz, std::string endereco, VistaHistorico* vista, QLabel* vazio, QLabel* contagem,
-                   QWidget* cartao)
+    struct Partes {
+        VistaHistorico* vista;
+        QLabel* vazio;
+        QLabel* contagem;
+        QComboBox* direcao;
+        QLineEdit* busca;
+        QWidget* cartao;
+    };
+
+    SecaoHistorico(QWidget* raiz, std::string endereco, Partes partes)
         : QObject(raiz),
           endereco_(std::move(endereco)),
-          vista_(vista),
-          vazio_(vazio),
-          contagem_(contagem),
-          cartao_(cartao),
-          carga_(new Tarefa(vista)) {
-        vista_->modelo()->definirProprio(endereco_);
-        connect(vista_->modelo(), &ModeloHistorico::contagemMudou, this, [this] { contar(); });
+          p_(partes),
+          carga_(new Tarefa(p_.vista)),
+          filtragem_(new Tarefa(p_.vista)) {
+        ModeloHistorico* modelo = p_.vista->modelo();
+        modelo->definirProprio(endereco_);
+        // The book as it is when the section is built, like the send section's.
+        modelo->definirAgenda(historico::Agenda(wallet::ListarContatos()));
+        connect(modelo, &ModeloHistorico::contagemMudou, this, [this] { contar(); });
+        connect(p_.direcao, &QComboBox::currentIndexChanged, this, [this] { ComBarreira([this] { filtrar(); }); });
+        connect(p_.busca, &QLineEdit::textChanged, this, [this] { ComBarreira([this] { filtrar(); }); });
     }
 
     // A refresh replaces the load before it, which is cancelled: the last load asked for is the
@@ -99,39 +130,77 @@ public:
                 return LerEmBlocos(endereco, diretorio, parar, enviar);
             },
             [this](Remessa remessa) {
-                vista_->modelo()->acrescentar(remessa.bloco, std::move(remessa.frio));
+                // A filter still being worked out belongs to the rows being replaced.
+                if (remessa.bloco->inicio == 0) filtragem_->cancelar();
+                p_.vista->modelo()->acrescentar(remessa.bloco, std::move(remessa.frio));
                 mostrarLista(true);
             },
             [this](const vobrix::Resultado<std::size_t>& lidas) {
                 // A failed query and an empty history read the same.
                 if (!lidas || *lidas == 0) {
-                    vista_->modelo()->limpar();
+                    p_.vista->modelo()->limpar();
                     mostrarLista(false);
                     return;
                 }
-                vista_->modelo()->anunciar();
+                p_.vista->modelo()->anunciar();
+                // The load ran under the filter in force when it began; one asked for since
+                // is worked out over all of it now.
+                if (!(pedido() == p_.vista->modelo()->filtro())) filtrar();
             },
-            Ocupado::Cursor(cartao_));
+            Ocupado::Cursor(p_.cartao));
     }
 
 private:
+    // The filter the direction and the search field ask for.
+    [[nodiscard]] historico::Filtro pedido() const {
+        historico::Filtro f;
+        f.direcao = static_cast<historico::Direcao>(std::max(0, p_.direcao->currentIndex()));
+        f.fragmento = fragmentoDe(p_.busca->text());
+        if (!f.fragmento.empty()) {
+            const QString procurado = paraBusca(p_.busca->text().trimmed());
+            for (const historico::Agenda::Entrada& c : p_.vista->modelo()->agenda().entradas()) {
+                if (paraBusca(QString::fromStdString(c.nome)).contains(procurado)) f.contatos.push_back(c.endereco);
+            }
+        }
+        return f;
+    }
+
+    // Follows the typing: each change starts a new run over a copy of the rows so far, which
+    // cancels the one before; the list changes only when a run is done.
+    void filtrar() {
+        historico::Filtro filtro = pedido();
+        ModeloHistorico* modelo = p_.vista->modelo();
+        if (filtro.todas()) {
+            filtragem_->cancelar();
+            modelo->mostrarTodas();
+            return;
+        }
+        historico::Historico copia = modelo->historico();
+        filtragem_->iniciar(
+            [copia = std::move(copia), filtro](std::stop_token parar) {
+                return historico::Filtrar(copia, filtro, 0, copia.tamanho(), parar).value_or(std::vector<std::uint32_t>{});
+            },
+            [modelo, filtro, cobertas = copia.tamanho(), identidade = copia.identidade()](std::vector<std::uint32_t> aceitas) {
+                modelo->aplicarFiltro(filtro, std::move(aceitas), cobertas, identidade);
+            },
+            Ocupado::Cursor(p_.vista));
+    }
+
     void mostrarLista(bool lista) {
-        vista_->setVisible(lista);
-        vazio_->setVisible(!lista);
+        p_.vista->setVisible(lista);
+        p_.vazio->setVisible(!lista);
     }
 
     void contar() {
-        const ModeloHistorico* m = vista_->modelo();
-        contagem_->setVisible(m->total() > 0);
-        contagem_->setText(QStringLiteral("%1 de %2 transações").arg(m->visiveis()).arg(m->total()));
+        const ModeloHistorico* m = p_.vista->modelo();
+        p_.contagem->setVisible(m->total() > 0);
+        p_.contagem->setText(QStringLiteral("%1 de %2 transações").arg(m->visiveis()).arg(m->total()));
     }
 
     std::string endereco_;
-    VistaHistorico* vista_;
-    QLabel* vazio_;
-    QLabel* contagem_;
-    QWidget* cartao_;
+    Partes p_;
     Tarefa* carga_;
+    Tarefa* filtragem_;
 };
 
 }  // namespace
@@ -145,6 +214,17 @@ QWidget* CriarAbaHistorico(const SessaoPtr& sessao) {
     QLabel* contagem = Rotulo(QString(), {.tamanho = TamanhoTexto::Ajuda});
     contagem->setObjectName(QStringLiteral("rotuloContagemHistorico"));
     contagem->hide();
+
+    QComboBox* direcao = Selecao(QStringLiteral("selecaoDirecaoHistorico"),
+                                 {QStringLiteral("Todas"), QStringLiteral("Recebidas"), QStringLiteral("Enviadas")});
+    direcao->setCurrentIndex(0);
+    direcao->setAccessibleName(QStringLiteral("Direção das transações"));
+    direcao->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QLineEdit* busca = Entrada(QStringLiteral("entradaBuscaHistorico"), QStringLiteral("Buscar por endereço ou nome do contato"));
+    busca->setClearButtonEnabled(true);
+    busca->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QWidget* filtros = Horizontal({direcao, busca});
+
     QWidget* lista = Vertical({contagem, vista, vazio});
     // The list takes the height the card leaves and scrolls by itself.
     lista->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -157,6 +237,7 @@ QWidget* CriarAbaHistorico(const SessaoPtr& sessao) {
             Rotulo(QStringLiteral("📜  Histórico de Transações"), {.negrito = true}),
             atualizar,
             Separador(),
+            filtros,
             lista,
         }),
         CorCardSecao());
@@ -165,7 +246,13 @@ QWidget* CriarAbaHistorico(const SessaoPtr& sessao) {
     QWidget* secao = ComMargem(cartao);
     secao->setObjectName(QStringLiteral("abaHistorico"));
 
-    auto* controle = new SecaoHistorico(secao, sessao->endereco.toStdString(), vista, vazio, contagem, cartao);
+    auto* controle = new SecaoHistorico(secao, sessao->endereco.toStdString(),
+                                        {.vista = vista,
+                                         .vazio = vazio,
+                                         .contagem = contagem,
+                                         .direcao = direcao,
+                                         .busca = busca,
+                                         .cartao = cartao});
     AoPressionar(atualizar, [controle] { controle->carregar(); });
     controle->carregar();
     return secao;
