@@ -60,10 +60,13 @@ Weston::Weston(const QString& display, const QString& runtime, const QString& tr
     const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
     if (weston.isEmpty() || display.isEmpty()) return;
     // No on-screen keyboard: it would pop up over the window whenever an entry takes the
-    // focus. Nothing else differs from a default desktop.
+    // focus. No key repeat: a key a test holds down while it reads the screen is one press,
+    // however long the reading takes. Nothing else differs from a default desktop.
     const QString configuracao = trabalho + QStringLiteral("/weston.ini");
     QFile ini(configuracao);
-    if (!ini.open(QIODevice::WriteOnly) || ini.write("[input-method]\npath=\n") <= 0) return;
+    if (!ini.open(QIODevice::WriteOnly) ||
+        ini.write("[input-method]\npath=\n[keyboard]\nrepeat-rate=0\n") <= 0)
+        return;
     ini.close();
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -154,8 +154,11 @@ TEST(JanelaWayland, UnlockSendReceiveCopyAndLockOnACompositor) {
     ASSERT_NE(Achar(e.l, e.principal(), QStringLiteral("combo box"), outro), nullptr) << Descrever(e.l);
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("shift+Tab")));
     ASSERT_NO_FATAL_FAILURE(esperarFocoEm(e, QStringLiteral("combo box"), outro, "after Shift+Tab"));
-    ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("space")));
-    ASSERT_TRUE(e.esperar([&](const Leitura& r) {
+    // Held until the list shows, as a hand holds it: the compositor grants a pop-up only to the
+    // seat's latest input, and a key's release is newer input. xdotool releases within a few
+    // milliseconds, sooner than a busy program asks for the pop-up.
+    ASSERT_TRUE(palco.xdotool({QStringLiteral("keydown"), QStringLiteral("space")}));
+    const bool abriu = e.esperar([&](const Leitura& r) {
         // The list has the focus, and its current item is the wallet shown in the box.
         const teste::NoAcessivel* f = Focado(r);
         if (f == nullptr || f->papel != u"list") return false;
@@ -164,8 +167,9 @@ TEST(JanelaWayland, UnlockSendReceiveCopyAndLockOnACompositor) {
             if (n.pai == lista && n.papel == u"list item" && n.nome == outro && n.focado) return true;
         }
         return false;
-    })) << "the list did not open with the keyboard in it"
-        << Descrever(e.l);
+    });
+    ASSERT_TRUE(palco.xdotool({QStringLiteral("keyup"), QStringLiteral("space")}));
+    ASSERT_TRUE(abriu) << "the list did not open with the keyboard in it" << Descrever(e.l);
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("Down")));
     ASSERT_NO_FATAL_FAILURE(e.tecla(QStringLiteral("Return")));
     ASSERT_NO_FATAL_FAILURE(
