@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QFile>
+#include <QLabel>
 #include <QMainWindow>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -31,10 +32,12 @@
 #include "no_simulado.h"
 #include "ui/aplicacao.h"
 #include "ui/components.h"
+#include "ui/historico.h"
 #include "ui/privacidade.h"
 #include "ui/telas/aba_inicio.h"
 #include "ui/telas/alterar_senha.h"
 #include "ui/telas/dashboard.h"
+#include "ui/telas/historico_detalhes.h"
 #include "ui/secoes.h"
 #include "ui/telas.h"
 #include "ui/theme.h"
@@ -209,6 +212,49 @@ Tela historico(const char* nome, std::function<std::string()> no) {
             "historico"};
 }
 
+// The history with two of its counterparties in the address book (their names beside their
+// addresses), filtered by one's name, or with one of its entries' details open.
+Tela historicoComContatos(const char* nome, bool detalhes) {
+    Tela t = historico(nome, noComHistorico);
+    t.preparar = [](const QString&) {
+        network::SetNodeURL(noComHistorico());
+        const auto endereco = [](char digito) {
+            return wallet::ObterEnderecoHexString(*wallet::ObterChavePrivadaDeTexto(std::string(63, '0') + digito));
+        };
+        (void)wallet::SalvarContato("Bruno Lima", endereco('2'));
+        (void)wallet::SalvarContato("Carla Souza", endereco('3'));
+    };
+    if (detalhes) {
+        // The transfer received from a contact.
+        t.dialogo = [](QMainWindow* janela) -> QDialog* {
+            auto* lista = janela->centralWidget()->findChild<QAbstractItemView*>(QStringLiteral("listaHistorico"));
+            if (lista == nullptr) return nullptr;
+            for (int i = 0; i < lista->model()->rowCount(); ++i) {
+                const QModelIndex indice = lista->model()->index(i, 0);
+                if (indice.data(ui::ModeloHistorico::PapelRecebida).toBool() &&
+                    indice.data(ui::ModeloHistorico::PapelDetalhe).toString().contains(u"Bruno")) {
+                    emit lista->activated(indice);  // opens it at once
+                    return janela->findChild<QDialog*>(QString::fromLatin1(ui::kDialogoDetalhesTransacao));
+                }
+            }
+            return nullptr;
+        };
+    } else {
+        t.depois = [](QMainWindow* janela) {
+            auto* busca = janela->centralWidget()->findChild<QLineEdit*>(QStringLiteral("entradaBuscaHistorico"));
+            auto* contagem = janela->centralWidget()->findChild<QLabel*>(QStringLiteral("rotuloContagemHistorico"));
+            if (busca == nullptr || contagem == nullptr) return;
+            busca->setText(QStringLiteral("bruno"));
+            QElapsedTimer relogio;
+            relogio.start();
+            while (!contagem->text().startsWith(u"2 de") && relogio.elapsed() < 10'000) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            }
+        };
+    }
+    return t;
+}
+
 // The offline signer, empty or after signing a transfer.
 Tela airgap(const char* nome, bool assinada) {
     return {nome, [](const QString&) { network::SetNodeURL("http://127.0.0.1:1"); },
@@ -324,6 +370,8 @@ std::vector<Tela> telas() {
         enviar("enviar-preenchido", [] { return no->URL(); }, true),
         historico("historico", noComHistorico),
         historico("historico-offline", [] { return std::string("http://127.0.0.1:1"); }),
+        historicoComContatos("historico-filtrado", false),
+        historicoComContatos("historico-detalhes", true),
         {"inicial-sem-carteira", [](const QString&) {}, ui::ExibirTelaInicial},
         {"inicial-com-carteira",
          [](const QString& config) {

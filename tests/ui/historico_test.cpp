@@ -1,6 +1,11 @@
 #include <QAccessible>
+#include <QClipboard>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QTest>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -23,6 +28,7 @@
 #include "ui/telas/dashboard.h"
 #include "ui/historico.h"
 #include "ui/privacidade.h"
+#include "ui/telas/historico_detalhes.h"
 #include "ui/secoes.h"
 #include "ui/theme.h"
 #include "wallet/chaves.h"
@@ -362,6 +368,108 @@ TEST_F(HistoricoComContatos, ValoresOcultosNaListaESeguemAEscolha) {
     EXPECT_EQ(linha.data(ModeloHistorico::PapelTextoValor).toString(), "↙️ 1.5000 VBX");
     EXPECT_EQ(linha.data(ModeloHistorico::PapelDetalhe).toString(),
               "Contraparte: " + curto(ana) + " (Ana) | Nonce #7 | Taxa: 10000 tovrel");
+}
+
+// --- Details ----------------------------------------------------------------------------------
+
+TEST_F(HistoricoComContatos, DetalhesMostramCadaCampoPorInteiro) {
+    const std::string assinatura = std::string(64, 'a') + std::string(64, '5');
+    const std::string hash = "00ff" + std::string(60, 'e');
+    const std::string completa = R"({"de":")" + ana + R"(","para":")" + kProprio +
+                                 R"(","valor":150000000,"taxa":10000,"nonce":7,"assinatura":")" + assinatura +
+                                 R"(","bloco_altura":12,"timestamp":1760000000,"bloco_hash":")" + hash +
+                                 R"(","confirmada":true})";
+    const std::string estranha = R"({"de":")" + kProprio +
+                                 R"(","para":"abc\u202edef","valor":1,"taxa":18446744073709551615,"nonce":0,)"
+                                 R"("assinatura":"XYZ","bloco_altura":0,"timestamp":0,"bloco_hash":"","confirmada":false})";
+    teste::NoFalso no;
+    no.Responder("GET", "/historico/*", 200, "[" + completa + "," + estranha + "]");
+    network::SetNodeURL(no.URL());
+    // Hidden in the list; the details, asked for one by one, show them.
+    ui::Privacidade::instancia().definirSaldosOcultos(true);
+    abrir();
+    janela.show();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return linhas() == 2 && vista()->isVisible(); }));
+
+    struct Caso {
+        const char* nome;
+        bool pelaTecla;  // Enter, else a double click
+        int linha;
+        std::vector<std::pair<const char*, QString>> campos;
+        QString copiadoDe;
+    };
+    const std::vector<Caso> casos = {
+        {"recebida, pelo mouse",
+         false,
+         0,
+         {{"rotuloDetalheDirecao", "↙️  Crédito Recebido"},
+          {"valorDetalheValor", "1.50000000 VBX  ·  150000000 tovrel"},
+          {"valorDetalheTaxa", "0.00010000 VBX  ·  10000 tovrel"},
+          {"valorDetalheDe", QString::fromStdString(ana) + "\n(Ana)"},
+          {"valorDetalhePara", QString::fromStdString(kProprio) + "\n(esta carteira)"},
+          {"valorDetalheNonce", "7"},
+          {"valorDetalheBloco", "12"},
+          {"valorDetalheConfirmada", "Sim"},
+          {"valorDetalheHashBloco", QString::fromStdString(hash)},
+          {"valorDetalheAssinatura", QString::fromStdString(assinatura)}},
+         QString::fromStdString(ana)},
+        {"enviada com textos estranhos, pelo teclado",
+         true,
+         1,
+         {{"rotuloDetalheDirecao", "↗️  Transferência Enviada"},
+          {"valorDetalheValor", "0.00000001 VBX  ·  1 tovrel"},
+          {"valorDetalheTaxa", "184467440737.09551615 VBX  ·  18446744073709551615 tovrel"},
+          {"valorDetalheDe", QString::fromStdString(kProprio) + "\n(esta carteira)"},
+          {"valorDetalhePara", "abcdef"},  // the direction override was taken out when decoded
+          {"valorDetalheBloco", "0"},
+          {"valorDetalheDataHora", "0"},
+          {"valorDetalheConfirmada", "Não"},
+          {"valorDetalheHashBloco", "—"},
+          {"valorDetalheAssinatura", "XYZ"}},
+         QString::fromStdString(kProprio)},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QModelIndex indice = vista()->model()->index(c.linha, 0);
+        if (c.pelaTecla) {
+            vista()->setFocus();
+            vista()->setCurrentIndex(indice);
+            QTest::keyClick(vista(), Qt::Key_Return);
+        } else {
+            // A double click is the second press of a click.
+            const QPoint centro = vista()->visualRect(indice).center();
+            QTest::mouseClick(vista()->viewport(), Qt::LeftButton, {}, centro);
+            QTest::mouseDClick(vista()->viewport(), Qt::LeftButton, {}, centro);
+        }
+        QDialog* dialogo = nullptr;
+        ASSERT_TRUE(apoio::EsperarAte([&] {
+            dialogo = janela.findChild<QDialog*>(QString::fromLatin1(ui::kDialogoDetalhesTransacao));
+            return dialogo != nullptr && dialogo->isVisible();
+        }));
+        EXPECT_EQ(dialogo->windowModality(), Qt::WindowModal);
+        for (const auto& [nome, esperado] : c.campos) {
+            auto* rotulo = apoio::Achar<QLabel>(dialogo, QString::fromLatin1(nome));
+            ASSERT_NE(rotulo, nullptr) << nome;
+            EXPECT_EQ(rotulo->text(), esperado) << nome;
+            if (QString::fromLatin1(nome).startsWith(u"valor")) {
+                EXPECT_TRUE(rotulo->textInteractionFlags() & Qt::TextSelectableByKeyboard) << nome;
+                EXPECT_FALSE(rotulo->accessibleName().isEmpty()) << nome;
+            }
+        }
+        if (c.linha == 0) {
+            // The block's time as a date in the local time zone, with the node's number.
+            const QRegularExpression data(QStringLiteral(R"(^\d\d/\d\d/2025 \d\d:\d\d:\d\d  \(1760000000\)$)"));
+            EXPECT_TRUE(data.match(apoio::Achar<QLabel>(dialogo, QStringLiteral("valorDetalheDataHora"))->text()).hasMatch());
+        }
+        auto* copiar = apoio::Achar<QPushButton>(dialogo, QStringLiteral("botaoCopiarDe"));
+        ASSERT_NE(copiar, nullptr);
+        copiar->click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.copiadoDe);
+        apoio::Achar<QPushButton>(dialogo, QStringLiteral("botaoFecharDetalhes"))->click();
+        ASSERT_TRUE(apoio::EsperarAte([&] {
+            return janela.findChild<QDialog*>(QString::fromLatin1(ui::kDialogoDetalhesTransacao)) == nullptr;
+        }));
+    }
 }
 
 TEST_F(HistoricoTeste, OValorEPintadoNaCorDaDirecao) {

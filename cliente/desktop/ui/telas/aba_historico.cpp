@@ -20,6 +20,7 @@
 #include "ui/historico_dados.h"
 #include "ui/secoes.h"
 #include "ui/tarefas.h"
+#include "ui/telas/historico_detalhes.h"
 #include "ui/theme.h"
 
 namespace ui {
@@ -118,6 +119,9 @@ public:
         connect(modelo, &ModeloHistorico::contagemMudou, this, [this] { contar(); });
         connect(p_.direcao, &QComboBox::currentIndexChanged, this, [this] { ComBarreira([this] { filtrar(); }); });
         connect(p_.busca, &QLineEdit::textChanged, this, [this] { ComBarreira([this] { filtrar(); }); });
+        // A double click or Enter on a row.
+        connect(p_.vista, &QAbstractItemView::activated, this,
+                [this](const QModelIndex& indice) { ComBarreira([&] { abrirDetalhes(indice.row()); }); });
     }
 
     // A refresh replaces the load before it, which is cancelled: the last load asked for is the
@@ -151,6 +155,27 @@ public:
     }
 
 private:
+    void abrirDetalhes(int linha) {
+        const ModeloHistorico* modelo = p_.vista->modelo();
+        if (linha < 0 || static_cast<std::size_t>(linha) >= modelo->visiveis()) return;
+        const std::size_t i = modelo->entrada(linha);
+        const historico::Historico& h = modelo->historico();
+        DetalhesTransacao d;
+        d.entrada = h.completa(i);
+        d.recebida = h.linha(i).recebida();
+        const std::string* contato = modelo->agenda().nome(h, i);
+        const std::string nomeContato = contato != nullptr ? *contato : std::string();
+        const std::string propria = "esta carteira";
+        if (h.linha(i).deProprio()) {
+            d.nomeDe = propria;
+            d.nomePara = d.entrada.Para == endereco_ ? propria : nomeContato;
+        } else {
+            d.nomeDe = nomeContato;
+            if (d.recebida) d.nomePara = propria;
+        }
+        AbrirDetalhesTransacao(p_.vista, d);
+    }
+
     // The filter the direction and the search field ask for.
     [[nodiscard]] historico::Filtro pedido() const {
         historico::Filtro f;
