@@ -117,6 +117,9 @@ NoFalso::NoFalso(bool manterConexoes) : impl_(std::make_unique<Impl>()) {
     s.set_keep_alive_max_count(manterConexoes ? 1000 : 1);
     s.set_keep_alive_timeout(1);
     s.set_tcp_nodelay(true);  // else a reused connection waits ~40 ms for a delayed ACK
+    // A client that decodes a long reply as it reads may pause for seconds on a loaded machine
+    // or in a sanitizer build; the library's 5 s would cut the reply short under it.
+    s.set_write_timeout(60, 0);
     auto atender = [this](const httplib::Request& req, httplib::Response& res) { impl_->atender(req, res); };
     s.Get(".*", atender);
     s.Post(".*", atender);
