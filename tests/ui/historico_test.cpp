@@ -1,7 +1,10 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "csv_leitor.h"
 #include "network/api_cliente.h"
 #include "no_em_partes.h"
 #include "no_falso.h"
@@ -470,6 +474,107 @@ TEST_F(HistoricoComContatos, DetalhesMostramCadaCampoPorInteiro) {
             return janela.findChild<QDialog*>(QString::fromLatin1(ui::kDialogoDetalhesTransacao)) == nullptr;
         }));
     }
+}
+
+// --- Export ------------------------------------------------------------------------------------
+
+// Presses "📤  Exportar CSV", answers the save dialog with `caminho` and returns the text of the
+// message that tells how it went ("<nenhum>" when none came).
+QString exportarPara(QMainWindow& janela, const QString& caminho) {
+    auto* botao = apoio::Achar<QPushButton>(janela.centralWidget(), QStringLiteral("botaoExportarCsv"));
+    if (botao == nullptr) return QStringLiteral("<sem botão>");
+    EXPECT_EQ(botao->text(), "📤  Exportar CSV");
+    botao->click();
+    QFileDialog* dialogo = nullptr;
+    if (!apoio::EsperarAte([&] {
+            dialogo = janela.findChild<QFileDialog*>(QString::fromLatin1(ui::kDialogoExportarCsv));
+            return dialogo != nullptr && dialogo->isVisible();
+        })) {
+        return QStringLiteral("<sem diálogo>");
+    }
+    EXPECT_EQ(dialogo->acceptMode(), QFileDialog::AcceptSave);
+    dialogo->selectFile(caminho);
+    static_cast<QDialog*>(dialogo)->accept();  // as its Save button does
+    QString texto = QStringLiteral("<nenhum>");
+    apoio::EsperarAte([&] {
+        for (const char* nome : {ui::kDialogoInformacao, ui::kDialogoErro}) {
+            if (apoio::DialogoAberto(nome) != nullptr) {
+                texto = telas_apoio::FecharDialogo(nome);
+                return true;
+            }
+        }
+        return false;
+    });
+    return texto;
+}
+
+// The rows on show, read back from the file by a reader of the test's own: names with commas,
+// quotes and line breaks come back whole, and a name a spreadsheet would run stays text.
+TEST_F(HistoricoComContatos, ExportaAsLinhasMostradasEmCsv) {
+    const std::string dani = enderecoDaChave(6);
+    ASSERT_TRUE(wallet::SalvarContato("Dani, a \"primeira\"\nlinha dois", dani).has_value());
+    ASSERT_TRUE(wallet::SalvarContato("=SOMA(A1)", estranho).has_value());
+    const std::string assinatura = std::string(64, 'a') + std::string(64, '5');
+    const std::string hash = "00ff" + std::string(60, 'e');
+    const std::string completa = R"({"de":")" + dani + R"(","para":")" + kProprio +
+                                 R"(","valor":150000000,"taxa":10000,"nonce":7,"assinatura":")" + assinatura +
+                                 R"(","bloco_altura":12,"timestamp":1760000000,"bloco_hash":")" + hash +
+                                 R"(","confirmada":true})";
+    teste::NoFalso no;
+    no.Responder("GET", "/historico/*", 200,
+                 "[" + completa + "," + entrada(kProprio, estranho, "1", "8", "18446744073709551615") + "," +
+                     entrada(joao, kProprio, "99999999999", "9") + "]");
+    network::SetNodeURL(no.URL());
+    abrir();
+    janela.show();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return linhas() == 3; }));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+
+    const auto ler = [](const QString& caminho) {
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
+        return f.readAll().toStdString();
+    };
+    const teste::RegistroCsv cabecalho = {"direcao", "valor_tovrel", "valor_vbx", "taxa_tovrel", "taxa_vbx", "de", "para",
+                                          "contato", "nonce", "bloco_altura", "timestamp", "confirmada", "bloco_hash",
+                                          "assinatura"};
+    const teste::RegistroCsv daDani = {"recebida", "150000000", "1.50000000", "10000", "0.00010000", dani, kProprio,
+                                       "Dani, a \"primeira\"\nlinha dois", "7", "12", "1760000000", "sim", hash, assinatura};
+    const teste::RegistroCsv aoEstranho = {"enviada", "1", "0.00000001", "18446744073709551615", "184467440737.09551615",
+                                           kProprio, estranho, "'=SOMA(A1)", "8", "1", "0", "sim", "", ""};
+    const teste::RegistroCsv doJoao = {"recebida", "99999999999", "999.99999999", "10000", "0.00010000", joao, kProprio,
+                                       "João", "9", "1", "0", "sim", "", ""};
+
+    // Everything, then only what a filter leaves, in the list's order.
+    const QString todas = dir.filePath(QStringLiteral("todas.csv"));
+    EXPECT_EQ(exportarPara(janela, todas), "3 transações exportadas para " + todas);
+    const std::string texto = ler(todas);
+    EXPECT_TRUE(texto.ends_with("\r\n"));
+    EXPECT_NE(texto.find("Jo\xC3\xA3o"), std::string::npos) << "UTF-8";
+    const auto lido = teste::LerCsv(texto);
+    ASSERT_TRUE(lido.has_value()) << texto;
+    EXPECT_EQ(*lido, (std::vector<teste::RegistroCsv>{cabecalho, daDani, aoEstranho, doJoao}));
+
+    filtrarPor(1, "");
+    ASSERT_TRUE(apoio::EsperarAte([&] { return contagem() == "2 de 3 transações"; }));
+    const QString recebidas = dir.filePath(QStringLiteral("recebidas"));  // the suffix comes from the dialog
+    EXPECT_EQ(exportarPara(janela, recebidas), "2 transações exportadas para " + recebidas + ".csv");
+    const auto lidoFiltrado = teste::LerCsv(ler(recebidas + ".csv"));
+    ASSERT_TRUE(lidoFiltrado.has_value());
+    EXPECT_EQ(*lidoFiltrado, (std::vector<teste::RegistroCsv>{cabecalho, daDani, doJoao}));
+    EXPECT_EQ(QFile::permissions(todas) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}
+
+TEST_F(HistoricoTeste, ExportarSemLinhasSoAvisa) {
+    teste::NoFalso no;
+    no.Responder("GET", "/historico/*", 200, "[]");
+    network::SetNodeURL(no.URL());
+    abrir();
+    ASSERT_TRUE(apoio::EsperarAte([&] { return mostraVazio(); }));
+    apoio::Achar<QPushButton>(janela.centralWidget(), QStringLiteral("botaoExportarCsv"))->click();
+    EXPECT_EQ(telas_apoio::FecharDialogo(ui::kDialogoInformacao), "Nenhuma transação para exportar.");
+    EXPECT_EQ(janela.findChild<QFileDialog*>(QString::fromLatin1(ui::kDialogoExportarCsv)), nullptr);
 }
 
 TEST_F(HistoricoTeste, OValorEPintadoNaCorDaDirecao) {

@@ -31,6 +31,9 @@ class QTimer;
 
 namespace ui {
 
+// The section's save dialog for the CSV export (a QFileDialog), for tests to answer.
+inline constexpr char kDialogoExportarCsv[] = "dialogoExportarCsv";
+
 class ModeloHistorico final : public QAbstractListModel {
     Q_OBJECT
 public:

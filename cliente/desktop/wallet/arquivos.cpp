@@ -198,6 +198,14 @@ vobrix::Resultado<std::string> LerArquivo(const std::string& caminho, std::size_
 }
 
 vobrix::Resultado<void> EscreverArquivoAtomico(const std::string& caminho, std::string_view conteudo, mode_t modo) {
+    return EscreverArquivoAtomicoEmPartes(caminho, modo, [conteudo](const EscreverParte& escrever) -> vobrix::Resultado<void> {
+        (void)escrever(conteudo);
+        return {};
+    });
+}
+
+vobrix::Resultado<void> EscreverArquivoAtomicoEmPartes(
+    const std::string& caminho, mode_t modo, const std::function<vobrix::Resultado<void>(const EscreverParte&)>& produzir) {
     const std::size_t barra = caminho.rfind('/');
     const std::string base = barra == std::string::npos ? caminho : caminho.substr(barra + 1);
     if (base.empty() || base == "." || base == "..") {
@@ -229,14 +237,25 @@ vobrix::Resultado<void> EscreverArquivoAtomico(const std::string& caminho, std::
 
     // The umask may have taken bits off the mode given to open; set exactly what was asked.
     if (::fchmod(fd.get(), modo) != 0) return desistir("ajustar permissoes de", errno);
-    std::size_t escrito = 0;
-    while (escrito < conteudo.size()) {
-        const ssize_t n = ::write(fd.get(), conteudo.data() + escrito, conteudo.size() - escrito);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return desistir("gravar", errno);
+    int erroGravacao = 0;
+    const EscreverParte escrever = [&](std::string_view parte) {
+        std::size_t escrito = 0;
+        while (erroGravacao == 0 && escrito < parte.size()) {
+            const ssize_t n = ::write(fd.get(), parte.data() + escrito, parte.size() - escrito);
+            if (n < 0) {
+                if (errno != EINTR) erroGravacao = errno;
+                continue;
+            }
+            escrito += static_cast<std::size_t>(n);
         }
-        escrito += static_cast<std::size_t>(n);
+        return erroGravacao == 0;
+    };
+    auto produzido = produzir(escrever);
+    if (erroGravacao != 0) return desistir("gravar", erroGravacao);
+    if (!produzido) {
+        if (fd.get() >= 0) (void)fd.fechar();
+        (void)::unlink(temporario.c_str());
+        return std::unexpected(std::move(produzido).error());
     }
     if (::fsync(fd.get()) != 0) return desistir("sincronizar", errno);
     if (fd.fechar() != 0) return desistir("fechar", errno);

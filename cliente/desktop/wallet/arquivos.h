@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,5 +51,13 @@ void CriarDiretorios(const std::string& caminho, mode_t modo);
 // are removed first.
 [[nodiscard]] vobrix::Resultado<void> EscreverArquivoAtomico(const std::string& caminho, std::string_view conteudo,
                                                              mode_t modo);
+
+// The same for content too large to hold at once (a long export), made piece by piece:
+// `produzir` gets a function that writes one piece and says whether it was written (false once
+// a write failed; the reason is then the result). An error `produzir` returns (a cancellation,
+// say) is the result too, and the target is left untouched.
+using EscreverParte = std::function<bool(std::string_view parte)>;
+[[nodiscard]] vobrix::Resultado<void> EscreverArquivoAtomicoEmPartes(
+    const std::string& caminho, mode_t modo, const std::function<vobrix::Resultado<void>(const EscreverParte&)>& produzir);
 
 }  // namespace wallet::arquivos

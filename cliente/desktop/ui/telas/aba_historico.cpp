@@ -2,6 +2,8 @@
 // arrive.
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
@@ -16,6 +18,7 @@
 #include "network/api_cliente.h"
 #include "wallet/storage.h"
 #include "ui/components.h"
+#include "ui/exportar_csv.h"
 #include "ui/historico.h"
 #include "ui/historico_dados.h"
 #include "ui/secoes.h"
@@ -103,6 +106,7 @@ public:
         QLabel* contagem;
         QComboBox* direcao;
         QLineEdit* busca;
+        QPushButton* exportar;
         QWidget* cartao;
     };
 
@@ -154,7 +158,53 @@ public:
             Ocupado::Cursor(p_.cartao));
     }
 
+    // Asks where to write the rows on show, with the platform's save dialog (never blocking).
+    void exportar() {
+        QWidget* janela = p_.vista->window();
+        if (p_.vista->modelo()->visiveis() == 0) {
+            MostrarInformacao(janela, QStringLiteral("Exportar CSV"), QStringLiteral("Nenhuma transação para exportar."));
+            return;
+        }
+        auto* dialogo = new QFileDialog(janela, QStringLiteral("Exportar Histórico"),
+                                        QDir::home().filePath(QStringLiteral("historico-vobrix.csv")),
+                                        QStringLiteral("CSV (*.csv)"));
+        dialogo->setObjectName(QString::fromLatin1(kDialogoExportarCsv));
+        dialogo->setAcceptMode(QFileDialog::AcceptSave);
+        dialogo->setDefaultSuffix(QStringLiteral("csv"));
+        dialogo->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialogo, &QFileDialog::fileSelected, this,
+                [this](const QString& caminho) { ComBarreira([&] { gravar(caminho); }); });
+        dialogo->open();
+    }
+
 private:
+    // Writes what the list shows now, in its order, off the UI thread. The window hears how it
+    // went, even if the section is gone by then.
+    void gravar(const QString& caminho) {
+        const ModeloHistorico* modelo = p_.vista->modelo();
+        std::optional<std::vector<std::uint32_t>> indices;
+        if (modelo->filtrando()) indices.emplace(modelo->aceitas().begin(), modelo->aceitas().end());
+        QWidget* janela = p_.vista->window();
+        Tarefa::Avulsa(
+            janela,
+            [caminho = caminho.toStdString(), h = modelo->historico(), agenda = modelo->agenda(),
+             indices = std::move(indices), quantas = modelo->visiveis()](std::stop_token parar) {
+                return csv::Exportar(caminho, h, agenda,
+                                     indices ? std::optional<std::span<const std::uint32_t>>(*indices) : std::nullopt,
+                                     quantas, parar);
+            },
+            [janela, caminho](const vobrix::Resultado<std::size_t>& escritas) {
+                if (!escritas) {
+                    MostrarErro(janela, QStringLiteral("Não foi possível exportar o histórico: %1")
+                                            .arg(QString::fromStdString(escritas.error().mensagem())));
+                    return;
+                }
+                MostrarInformacao(janela, QStringLiteral("Histórico Exportado"),
+                                  QStringLiteral("%1 transações exportadas para %2").arg(*escritas).arg(caminho));
+            },
+            Ocupado::Botao(p_.exportar, QStringLiteral("⏳  Exportando...")));
+    }
+
     void abrirDetalhes(int linha) {
         const ModeloHistorico* modelo = p_.vista->modelo();
         if (linha < 0 || static_cast<std::size_t>(linha) >= modelo->visiveis()) return;
@@ -256,11 +306,12 @@ QWidget* CriarAbaHistorico(const SessaoPtr& sessao) {
 
     QPushButton* atualizar =
         Botao(QStringLiteral("🔄  Atualizar Histórico"), QStringLiteral("botaoAtualizarHistorico"), {});
+    QPushButton* exportar = Botao(QStringLiteral("📤  Exportar CSV"), QStringLiteral("botaoExportarCsv"), {});
 
     QWidget* cartao = CriarCardCustomizado(
         Vertical({
             Rotulo(QStringLiteral("📜  Histórico de Transações"), {.negrito = true}),
-            atualizar,
+            GradeAdaptativa(2, {atualizar, exportar}),
             Separador(),
             filtros,
             lista,
@@ -277,8 +328,10 @@ QWidget* CriarAbaHistorico(const SessaoPtr& sessao) {
                                          .contagem = contagem,
                                          .direcao = direcao,
                                          .busca = busca,
+                                         .exportar = exportar,
                                          .cartao = cartao});
     AoPressionar(atualizar, [controle] { controle->carregar(); });
+    AoPressionar(exportar, [controle] { controle->exportar(); });
     controle->carregar();
     return secao;
 }
