@@ -20,6 +20,7 @@
 #include "network/api_cliente.h"
 #include "ui/bloqueio.h"
 #include "ui/components.h"
+#include "ui/notificacoes.h"
 #include "ui/telas/mobile_nav.h"
 #include "ui/secoes.h"
 #include "ui/tarefas.h"
@@ -206,6 +207,7 @@ private:
     void aplicar(const TextosStatus& t) {
         if (t.saldo) sessao_->bindSaldo->definir(*t.saldo);
         if (t.saldoBase) sessao_->bindSaldoBase->definir(*t.saldoBase);
+        if (t.saldoBase) AvisarSeRecebeu(this, *t.saldoBase);  // coins in while the window is elsewhere
         sessao_->bindStatusRede->definir(t.statusRede);
         if (t.infoBloco) sessao_->bindInfoBloco->definir(*t.infoBloco);
     }
