@@ -33,7 +33,7 @@ std::string motivoFalha(int erro) {
 
 }  // namespace
 
-vobrix::Resultado<RecursoImagem> GerarQRCodeResource(const QString& texto, int lado) {
+vobrix::Resultado<QImage> DesenharQRCode(const QString& texto, int lado) {
     if (lado <= 0) lado = kLadoQRCodePadrao;
     const QByteArray bytes = texto.toUtf8();
 
@@ -74,11 +74,24 @@ vobrix::Resultado<RecursoImagem> GerarQRCodeResource(const QString& texto, int l
         }
     }
 
+    return imagem;
+}
+
+vobrix::Resultado<RecursoImagem> GerarQRCodeResource(const QString& texto, int lado) {
+    auto imagem = DesenharQRCode(texto, lado);
+    if (!imagem) return vobrix::falha(imagem.error());
     QByteArray png;
     QBuffer saida(&png);
     saida.open(QIODevice::WriteOnly);
-    if (!imagem.save(&saida, "PNG")) return vobrix::falha("falha ao gerar qrcode: falha ao codificar PNG");
-    return RecursoImagem{QStringLiteral("qrcode.png"), std::move(png), std::move(imagem)};
+    if (!imagem->save(&saida, "PNG")) return vobrix::falha("falha ao gerar qrcode: falha ao codificar PNG");
+    return RecursoImagem{QStringLiteral("qrcode.png"), std::move(png), std::move(*imagem)};
+}
+
+std::function<QImage(QSize)> RedesenhoQRCode(const QString& texto) {
+    return [texto](QSize pixels) {
+        auto imagem = DesenharQRCode(texto, std::min(pixels.width(), pixels.height()));
+        return imagem ? std::move(*imagem) : QImage();
+    };
 }
 
 }  // namespace ui

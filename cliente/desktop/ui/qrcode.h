@@ -3,7 +3,10 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
+
+#include <functional>
 
 #include "comum/erro.h"
 
@@ -28,5 +31,13 @@ struct RecursoImagem {
 // Fails with "falha ao gerar qrcode: %v" when the text does not fit any version at level M.
 // No shared state: any thread.
 [[nodiscard]] vobrix::Resultado<RecursoImagem> GerarQRCodeResource(const QString& texto, int lado);
+
+// The same drawing without the PNG: what a screen needs to draw the code again at another size.
+[[nodiscard]] vobrix::Resultado<QImage> DesenharQRCode(const QString& texto, int lado);
+
+// For Imagem::definirRedesenho: the code of `texto` drawn anew for the device pixels it is
+// shown on, the smaller side of `pixels`, so each module covers a whole, equal number of them
+// at any screen density; a null image when the text fits no symbol.
+[[nodiscard]] std::function<QImage(QSize pixels)> RedesenhoQRCode(const QString& texto);
 
 }  // namespace ui

@@ -134,10 +134,37 @@ Imagem::Imagem(QImage imagem, QSize minimo, QWidget* pai)
 
 QSize Imagem::sizeHint() const { return minimo_.expandedTo(imagem_.size()); }
 
+void Imagem::definirRedesenho(Redesenho redesenho) {
+    redesenho_ = std::move(redesenho);
+    redesenhada_ = QImage();
+    pixelsRedesenhada_ = QSize();
+    escalaRedesenhada_ = 0;
+    update();
+}
+
+bool Imagem::pintarRedesenhada(QPainter& p, QSize alvo) {
+    // Only when nothing but the screen's density stands between the widget and its pixels.
+    if (!redesenho_ || p.worldTransform().type() > QTransform::TxTranslate) return false;
+    const qreal escala = p.device()->devicePixelRatioF();
+    const QSize pixels(static_cast<int>(alvo.width() * escala), static_cast<int>(alvo.height() * escala));
+    if (pixels.isEmpty()) return false;
+    if (pixels != pixelsRedesenhada_ || escala != escalaRedesenhada_) {
+        redesenhada_ = redesenho_(pixels);
+        redesenhada_.setDevicePixelRatio(escala);
+        pixelsRedesenhada_ = pixels;
+        escalaRedesenhada_ = escala;
+    }
+    if (redesenhada_.size() != pixels) return false;
+    const QSizeF lado = QSizeF(pixels) / escala;
+    p.drawImage(QPointF((width() - lado.width()) / 2, (height() - lado.height()) / 2), redesenhada_);
+    return true;
+}
+
 void Imagem::paintEvent(QPaintEvent* /*evento*/) {
     if (imagem_.isNull()) return;
     QPainter p(this);
     const QSize alvo = imagem_.size().scaled(size(), Qt::KeepAspectRatio);
+    if (pintarRedesenhada(p, alvo)) return;
     // Sharp edges when drawn at its own size or larger (on a high-density screen too), so a
     // QR code keeps square modules; smoothing only helps when shrinking.
     const bool reduzindo = alvo.width() * devicePixelRatioF() < imagem_.width();

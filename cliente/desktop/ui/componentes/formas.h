@@ -10,6 +10,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
+class QPainter;
+
 namespace ui {
 
 // --- Painted shapes (keep the colours they are given) --------------------------------------
@@ -88,12 +92,25 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override { return minimo_; }
 
+    // Draws the picture anew for the device pixels it covers, `redesenho(pixels)`, instead of
+    // scaling `imagem`: scaled by 1.5, a QR code's modules come out of unequal widths, and one
+    // drawn for a plain screen and doubled has smaller modules than the space allows. A null
+    // picture, or one of another size than asked for, is scaled as `imagem` is.
+    using Redesenho = std::function<QImage(QSize pixels)>;
+    void definirRedesenho(Redesenho redesenho);
+
 protected:
     void paintEvent(QPaintEvent* evento) override;
 
 private:
+    bool pintarRedesenhada(QPainter& p, QSize alvo);
+
     QImage imagem_;
     QSize minimo_;
+    Redesenho redesenho_;
+    QImage redesenhada_;           // the last drawing made for the screen...
+    QSize pixelsRedesenhada_;      // ...the device pixels it was asked for...
+    qreal escalaRedesenhada_ = 0;  // ...and the density it was made at
 };
 
 // A flat round badge: a filled circle `lado` pixels wide with `simbolo` centred on it in bold,

@@ -127,6 +127,7 @@ private:
     void mostrarQR(const QString& exportacao, std::uint64_t nonce) {
         if (auto qr = GerarQRCodeResource(exportacao, 240)) {
             auto* imagem = new Imagem(std::move(qr->imagem), QSize(220, 220));
+            imagem->definirRedesenho(RedesenhoQRCode(exportacao));
             imagem->setObjectName(QStringLiteral("imagemQRCodeTransacao"));
             imagem->setAccessibleName(QStringLiteral("QR Code da transação assinada"));
             imagem->setAccessibleDescription(QStringLiteral("O JSON da transação assinada, nonce %1").arg(nonce));

@@ -18,6 +18,7 @@ QWidget* CriarAbaReceber(const SessaoPtr& sessao) {
     QWidget* qr = nullptr;
     if (auto recurso = GerarQRCodeResource(endereco, 240)) {
         auto* imagem = new Imagem(std::move(recurso->imagem), QSize(220, 220));
+        imagem->definirRedesenho(RedesenhoQRCode(endereco));
         imagem->setObjectName(QStringLiteral("imagemQRCodeEndereco"));
         imagem->setAccessibleName(QStringLiteral("QR Code do seu endereço público"));
         imagem->setAccessibleDescription(endereco);
