@@ -220,11 +220,11 @@ TEST(JanelaDia, CreateReceiveSendHistorySignOfflineSwitchNodeLockRestoreAndUnloc
     EXPECT_EQ(saldoNoNo(no.url(), kEnderecoB), saldoB);
     EXPECT_TRUE(e.verSaldo(QStringLiteral("987.4999 VBX"))) << Descrever(e.l);
 
-    // --- The sender's history: the transfer sent, the gift received ----------------------------
+    // --- The sender's history: the transfer sent (to the contact, named), the gift received -----
     ASSERT_NO_FATAL_FAILURE(verNoHistorico(
-        e,
-        QStringLiteral("Transferência Enviada: 12.5000 VBX. Contraparte: %1 | Nonce #0 | Taxa: 10000 tovrel")
-            .arg(curto(kEnderecoB))));
+        e, QStringLiteral(
+               "Transferência Enviada: 12.5000 VBX. Contraparte: %1 (Conta B) | Nonce #0 | Taxa: 10000 tovrel")
+               .arg(curto(kEnderecoB))));
     EXPECT_TRUE(e.esperar([](const Leitura& r) {
         for (const auto& n : r) {
             if (n.janela == Janela(r, kTituloJanela) &&

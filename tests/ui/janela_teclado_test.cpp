@@ -354,9 +354,10 @@ TEST_F(JanelaTeclado, EverySectionAndEveryActionWithoutAPointer) {
     // --- History: refresh, and the list of transfers is reachable -------------------------------
     ASSERT_NO_FATAL_FAILURE(
         abrirSecao(e, QStringLiteral("📜  Histórico"), QStringLiteral("📜  Histórico de Transações")));
+    // The counterparty is the contact saved above: its name shows beside its address.
     const QString enviada =
         QStringLiteral(
-            "Transferência Enviada: 2.0000 VBX. Contraparte: %1...%2 | Nonce #0 | Taxa: 10000 tovrel")
+            "Transferência Enviada: 2.0000 VBX. Contraparte: %1...%2 (Loja) | Nonce #0 | Taxa: 10000 tovrel")
             .arg(kOutro.left(8), kOutro.right(8));
     ASSERT_TRUE(e.esperar([&](const Leitura& r) { return teste::Mostra(r, enviada); })) << Descrever(e.l);
     ASSERT_NO_FATAL_FAILURE(tudoNaCadeia(e));
