@@ -366,6 +366,38 @@ TEST(ObterHistoricoEmFluxo, RespostaQueSeRompeFalhaDepoisDeEntregarOQueVeioAntes
     EXPECT_FALSE(network::ObterHistorico(kEndereco).has_value());  // nothing partly decoded
 }
 
+// The program ends while a long history is still being read: main returns between two entries
+// and the program's static objects go, while something (the background pool) waits for the
+// reading thread. The reading must not touch what went: the process ends normally. (A read of
+// a destroyed object may go unnoticed in a plain build; the sanitizer build sees it every time.)
+TEST(ObterHistoricoEmFluxo, LeituraEmCursoQuandoOProgramaTermina) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: nothing read before
+    EXPECT_EXIT(
+        {
+            // Made before the first request, so it goes after everything the request makes.
+            static std::thread* leitura = nullptr;
+            struct EsperarLeitura {
+                ~EsperarLeitura() {
+                    if (leitura != nullptr) leitura->join();
+                }
+            };
+            static EsperarLeitura esperar;
+            auto* no = new teste::NoEmPartes({R"([{"de": "A"}, {"de": "B"}])"});
+            no->liberar();
+            network::SetNodeURL(no->URL());
+            static std::atomic<bool> primeira = false;
+            leitura = new std::thread([] {
+                (void)network::ObterHistoricoEmFluxo(kEndereco, [](const bloco::TransacaoHistorico&) {
+                    if (primeira.exchange(true)) return;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // main ends meanwhile
+                });
+            });
+            while (!primeira) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ComNoFalso, ObterHistoricoVazio) {
     for (const char* corpo : {"null", "[]", " [ ] trailing"}) {
         no.Responder("GET", "/historico/*", 200, corpo);

@@ -144,24 +144,29 @@ lj::CampoTabela<lj::RegistroDo<Campo>> campo(std::string nome,
 
 // A JSON null where a record is expected decodes as the all-zero record, as a null member
 // leaves its field at zero.
+//
+// The tables are made once and never destroyed: a request still being read on another thread
+// when the program ends (a long history) may use its table after main has returned.
 
 const lj::TabelaRegistro<InfoConta>& tabelaConta() {
     using R = InfoConta;
-    static const lj::TabelaRegistro<R> t("InfoConta", lj::Nulo::ComoZero,
-                                         {campo<&R::Endereco>("endereco"),
-                                          campo<&R::Saldo>("saldo"),
-                                          campo<&R::SaldoMoeda>("saldo_moeda"),
-                                          campo<&R::Nonce>("nonce")});
+    static const auto& t = *new const lj::TabelaRegistro<R>(
+        "InfoConta", lj::Nulo::ComoZero,
+        {campo<&R::Endereco>("endereco"),
+         campo<&R::Saldo>("saldo"),
+         campo<&R::SaldoMoeda>("saldo_moeda"),
+         campo<&R::Nonce>("nonce")});
     return t;
 }
 
 const lj::TabelaRegistro<InfoValidador>& tabelaValidador() {
     using R = InfoValidador;
-    static const lj::TabelaRegistro<R> t("InfoValidador", lj::Nulo::ComoZero,
-                                         {campo<&R::Endereco>("endereco"),
-                                          campo<&R::Stake>("stake"),
-                                          campo<&R::Ativo>("ativo"),
-                                          campo<&R::BlocosProduzidos>("blocos_produzidos")});
+    static const auto& t = *new const lj::TabelaRegistro<R>(
+        "InfoValidador", lj::Nulo::ComoZero,
+        {campo<&R::Endereco>("endereco"),
+         campo<&R::Stake>("stake"),
+         campo<&R::Ativo>("ativo"),
+         campo<&R::BlocosProduzidos>("blocos_produzidos")});
     return t;
 }
 
@@ -171,7 +176,7 @@ struct RespostaValidadores {
 
 const lj::TabelaRegistro<RespostaValidadores>& tabelaValidadores() {
     using R = RespostaValidadores;
-    static const lj::TabelaRegistro<R> t(
+    static const auto& t = *new const lj::TabelaRegistro<R>(
         "RespostaValidadores", lj::Nulo::ComoZero,
         {lj::ListaDeRegistros<&R::Validadores>("validadores", tabelaValidador())});
     return t;
@@ -179,27 +184,29 @@ const lj::TabelaRegistro<RespostaValidadores>& tabelaValidadores() {
 
 const lj::TabelaRegistro<InfoLider>& tabelaLider() {
     using R = InfoLider;
-    static const lj::TabelaRegistro<R> t("InfoLider", lj::Nulo::ComoZero,
-                                         {campo<&R::ProximaAltura>("proxima_altura"),
-                                          campo<&R::LiderAtual>("lider_atual"),
-                                          campo<&R::EscalaLideres>("escala_lideres")});
+    static const auto& t = *new const lj::TabelaRegistro<R>(
+        "InfoLider", lj::Nulo::ComoZero,
+        {campo<&R::ProximaAltura>("proxima_altura"),
+         campo<&R::LiderAtual>("lider_atual"),
+         campo<&R::EscalaLideres>("escala_lideres")});
     return t;
 }
 
 const lj::TabelaRegistro<EstatisticasRede>& tabelaEstatisticas() {
     using R = EstatisticasRede;
-    static const lj::TabelaRegistro<R> t("EstatisticasRede", lj::Nulo::ComoZero,
-                                         {campo<&R::Altura>("altura"),
-                                          campo<&R::UltimoHash>("ultimo_hash"),
-                                          campo<&R::TotalTransacoes>("total_transacoes"),
-                                          campo<&R::TotalStake>("total_stake"),
-                                          campo<&R::ValidadoresAtivos>("validadores_ativos"),
-                                          campo<&R::PeersConectados>("peers_conectados"),
-                                          campo<&R::PoHTick>("poh_tick"),
-                                          campo<&R::PoHHash>("poh_hash"),
-                                          campo<&R::TaxaMinima>("taxa_minima"),
-                                          campo<&R::RecompensaBloco>("recompensa_bloco"),
-                                          campo<&R::SubunidadesMoeda>("subunidades_moeda")});
+    static const auto& t = *new const lj::TabelaRegistro<R>(
+        "EstatisticasRede", lj::Nulo::ComoZero,
+        {campo<&R::Altura>("altura"),
+         campo<&R::UltimoHash>("ultimo_hash"),
+         campo<&R::TotalTransacoes>("total_transacoes"),
+         campo<&R::TotalStake>("total_stake"),
+         campo<&R::ValidadoresAtivos>("validadores_ativos"),
+         campo<&R::PeersConectados>("peers_conectados"),
+         campo<&R::PoHTick>("poh_tick"),
+         campo<&R::PoHHash>("poh_hash"),
+         campo<&R::TaxaMinima>("taxa_minima"),
+         campo<&R::RecompensaBloco>("recompensa_bloco"),
+         campo<&R::SubunidadesMoeda>("subunidades_moeda")});
     return t;
 }
 
@@ -209,14 +216,15 @@ struct RespostaTaxa {
 
 const lj::TabelaRegistro<RespostaTaxa>& tabelaTaxa() {
     using R = RespostaTaxa;
-    static const lj::TabelaRegistro<R> t("RespostaTaxa", lj::Nulo::ComoZero,
-                                         {campo<&R::TaxaMinima>("taxa_minima")});
+    static const auto& t = *new const lj::TabelaRegistro<R>(
+        "RespostaTaxa", lj::Nulo::ComoZero,
+        {campo<&R::TaxaMinima>("taxa_minima")});
     return t;
 }
 
 // A node's status names all three members; an object without them (or null) is something else.
 const lj::TabelaRegistro<InfoRede>& tabelaInfoRede() {
-    static const lj::TabelaRegistro<InfoRede> t = [] {
+    static const auto& t = *new const lj::TabelaRegistro<InfoRede>([] {
         constexpr auto exigido = lj::Presenca::Exigida;
         // The tick is a signed number in the reply and decimal text in the record.
         lj::CampoTabela<InfoRede> tick{"poh_tick", lj::Esquema::Valor(),
@@ -230,7 +238,7 @@ const lj::TabelaRegistro<InfoRede>& tabelaInfoRede() {
         return lj::TabelaRegistro<InfoRede>("RespostaInfoRede", lj::Nulo::Recusar,
                                             {std::move(tick), campo<&InfoRede::PoHHash>("poh_hash", exigido),
                                              campo<&InfoRede::BlocoAltura>("bloco_altura", exigido)});
-    }();
+    }());
     return t;
 }
 
@@ -242,10 +250,11 @@ struct RespostaFundacao {
 
 const lj::TabelaRegistro<RespostaFundacao>& tabelaFundacao() {
     using R = RespostaFundacao;
-    static const lj::TabelaRegistro<R> t("RespostaFundacao", lj::Nulo::ComoZero,
-                                         {campo<&R::Sucesso>("sucesso"),
-                                          campo<&R::Mensagem>("mensagem"),
-                                          campo<&R::Erro>("erro")});
+    static const auto& t = *new const lj::TabelaRegistro<R>(
+        "RespostaFundacao", lj::Nulo::ComoZero,
+        {campo<&R::Sucesso>("sucesso"),
+         campo<&R::Mensagem>("mensagem"),
+         campo<&R::Erro>("erro")});
     return t;
 }
 
@@ -254,17 +263,18 @@ const lj::TabelaRegistro<RespostaFundacao>& tabelaFundacao() {
 // member.
 const lj::TabelaRegistro<bloco::TransacaoHistorico>& tabelaEntradaHistorico() {
     using R = bloco::TransacaoHistorico;
-    static const lj::TabelaRegistro<R> t("TransacaoHistorico", lj::Nulo::Recusar,
-                                         {campo<&R::De>("de"),
-                                          campo<&R::Para>("para"),
-                                          campo<&R::Valor>("valor"),
-                                          campo<&R::Taxa>("taxa"),
-                                          campo<&R::Nonce>("nonce"),
-                                          campo<&R::Assinatura>("assinatura"),
-                                          campo<&R::BlocoAltura>("bloco_altura"),
-                                          campo<&R::Timestamp>("timestamp"),
-                                          campo<&R::BlocoHash>("bloco_hash"),
-                                          campo<&R::Confirmada>("confirmada")});
+    static const auto& t = *new const lj::TabelaRegistro<R>(
+        "TransacaoHistorico", lj::Nulo::Recusar,
+        {campo<&R::De>("de"),
+         campo<&R::Para>("para"),
+         campo<&R::Valor>("valor"),
+         campo<&R::Taxa>("taxa"),
+         campo<&R::Nonce>("nonce"),
+         campo<&R::Assinatura>("assinatura"),
+         campo<&R::BlocoAltura>("bloco_altura"),
+         campo<&R::Timestamp>("timestamp"),
+         campo<&R::BlocoHash>("bloco_hash"),
+         campo<&R::Confirmada>("confirmada")});
     return t;
 }
 

@@ -18,8 +18,6 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
-class QTimer;
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,6 +26,8 @@ class QTimer;
 #include <vector>
 
 #include "ui/historico_dados.h"
+
+class QTimer;
 
 namespace ui {
 
