@@ -58,7 +58,7 @@ struct NoFalso::Impl {
         }
         RespostaFalsa resposta = manipulador(r);
         if (!resposta.redirecionarPara.empty()) {
-            res.set_redirect(resposta.redirecionarPara);
+            res.set_redirect(resposta.redirecionarPara, resposta.status);
             return;
         }
         res.status = resposta.status;
@@ -163,9 +163,11 @@ void NoFalso::Responder(const std::string& metodo, const std::string& caminho, i
                  });
 }
 
-void NoFalso::Redirecionar(const std::string& metodo, const std::string& caminho, std::string destino) {
-    ResponderCom(metodo, caminho, [destino = std::move(destino)](const RequisicaoRecebida&) {
+void NoFalso::Redirecionar(const std::string& metodo, const std::string& caminho, std::string destino,
+                           int status) {
+    ResponderCom(metodo, caminho, [destino = std::move(destino), status](const RequisicaoRecebida&) {
         RespostaFalsa r;
+        r.status = status;
         r.redirecionarPara = destino;
         return r;
     });

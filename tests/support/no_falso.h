@@ -29,7 +29,7 @@ struct RespostaFalsa {
     int status = 200;
     std::string corpo;
     std::string tipoConteudo = "application/json";
-    std::string redirecionarPara;  // when set: a 302 to this location
+    std::string redirecionarPara;  // when set: a redirect to this location, `status` if 3xx, else 302
     bool corpoSemFim = false;      // a chunked body that never ends
     bool gotejar = false;          // a chunked body of one blank every 20 ms until the client hangs up
     // When set: the status line and headers (with the body's length) go out at once, the body
@@ -57,7 +57,8 @@ public:
     void Responder(const std::string& metodo, const std::string& caminho, int status, std::string corpo,
                    std::string tipoConteudo = "application/json");
     void ResponderCom(const std::string& metodo, const std::string& caminho, Manipulador manipulador);
-    void Redirecionar(const std::string& metodo, const std::string& caminho, std::string destino);
+    void Redirecionar(const std::string& metodo, const std::string& caminho, std::string destino,
+                      int status = 302);
     // Accepts the request and never answers until the fake node is destroyed.
     void Pendurar(const std::string& metodo, const std::string& caminho);
     // Answers 200 with a chunked body that never ends.

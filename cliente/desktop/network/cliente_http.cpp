@@ -152,8 +152,25 @@ ClienteHttp& instancia() {
     return *cliente;
 }
 
+// The scheme of a URL in lower case ("https"), or "" when it has none (a relative reference,
+// "//host/path" included), read the way libcurl tells an absolute URL from a relative one.
+std::string esquemaDe(std::string_view url) {
+    const auto letra = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto digito = [](char c) { return c >= '0' && c <= '9'; };
+    while (!url.empty() && static_cast<unsigned char>(url.front()) <= ' ') url.remove_prefix(1);
+    if (url.empty() || !letra(url.front())) return {};
+    std::string esquema;
+    for (char c : url) {
+        if (c == ':') return esquema;
+        if (!letra(c) && !digito(c) && c != '+' && c != '-' && c != '.') return {};
+        esquema += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return {};
+}
+
 struct Coletor {
     CURL* handle = nullptr;
+    bool post = false;
     Corpo leitura = Corpo::Sempre;
     std::size_t limite = kTamanhoMaximoResposta;
     std::string corpo;          // what arrived and was not yet taken (all of it, unless streamed)
@@ -162,6 +179,7 @@ struct Coletor {
     bool lendo = false;
     bool interrompido = false;  // stopped on purpose: the body was not wanted
     bool excedeu = false;       // stopped because the body grew past the cap
+    std::string recusa;         // why a redirect was refused (the transfer stopped there)
 
     // Whether the body of the final reply, whose status is `status`, is worth reading.
     void decidir(long status) {
@@ -186,10 +204,18 @@ std::size_t cabecalho(char* dados, std::size_t, std::size_t n, void* usuario) {
     libcurl().easy_getinfo(c.handle, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200) return n;  // an interim reply: the real one follows
     if (status >= 300 && status < 400) {
-        // A redirect with a location is followed and its body never reaches us; one without
-        // is the final reply, decided here like any other.
+        // A redirect with a location is followed and its body never reaches us, unless it is
+        // one we refuse, which ends the request here; one without a location is the final
+        // reply, decided here like any other.
         curl_header* local = nullptr;
-        if (libcurl().easy_header(c.handle, "Location", 0, CURLH_HEADER, -1, &local) == CURLHE_OK) return n;
+        if (libcurl().easy_header(c.handle, "Location", 0, CURLH_HEADER, -1, &local) == CURLHE_OK) {
+            const char* atual = nullptr;
+            libcurl().easy_getinfo(c.handle, CURLINFO_EFFECTIVE_URL, &atual);
+            auto recusa = RecusaDeRedirecionamento(c.post, atual != nullptr ? atual : "", local->value);
+            if (!recusa) return n;
+            c.recusa = fmt::format("{} (HTTP {})", *recusa, status);
+            return 0;
+        }
     }
     c.decidir(status);
     if (!c.lendo) {
@@ -351,10 +377,11 @@ Cabecalhos configurar(CURL* h, const Requisicao& req, const std::string& url, CU
     } else {
         libcurl().easy_setopt(h, CURLOPT_TIMEOUT_MS, kLimiteTempoMs);
     }
-    libcurl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    // A POST is never followed: the header callback turns its redirect into a failure.
+    libcurl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, req.post ? 0L : 1L);
     libcurl().easy_setopt(h, CURLOPT_MAXREDIRS, kMaximoRedirecionamentos);
     libcurl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    libcurl().easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    libcurl().easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, ProtocolosDeRedirecionamento(req.url));
     libcurl().easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     libcurl().easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     libcurl().easy_setopt(h, CURLOPT_ERRORBUFFER, erroCurl);
@@ -422,6 +449,7 @@ vobrix::Resultado<Resposta> interpretar(Desfecho d, Coletor& coletor, bool aceit
             fmt::format("resposta do nó maior que o limite de {} MiB", coletor.limite / (1024 * 1024)));
     };
     if (d.cancelada) return vobrix::falha(std::string(kTextoCancelada));
+    if (!coletor.recusa.empty()) return vobrix::falha(std::move(coletor.recusa));
     if (d.emFluxo) {
         if (!d.fluxoFalhou) return Resposta{d.status, {}};
         if (coletor.excedeu) return excedeu();
@@ -446,6 +474,7 @@ vobrix::Resultado<Resposta> Executar(const Requisicao& req) {
 
     Coletor coletor;
     coletor.handle = par.easy;
+    coletor.post = req.post;
     coletor.leitura = req.leitura;
     if (req.tamanhoMaximo != 0) coletor.limite = req.tamanhoMaximo;
     std::array<char, CURL_ERROR_SIZE> erroCurl{};
@@ -458,5 +487,18 @@ vobrix::Resultado<Resposta> Executar(const Requisicao& req) {
 }
 
 void EncerrarTodas() { encerramento().request_stop(); }
+
+std::optional<std::string> RecusaDeRedirecionamento(bool post, std::string_view urlAtual, std::string_view destino) {
+    if (post) return "redirecionamento recusado: um envio ao nó não é repetido em outro endereço";
+    // A relative location keeps the scheme it came from.
+    if (esquemaDe(urlAtual) == "https" && esquemaDe(destino) == "http") {
+        return "redirecionamento recusado: de https para http";
+    }
+    return std::nullopt;
+}
+
+const char* ProtocolosDeRedirecionamento(std::string_view url) {
+    return esquemaDe(url) == "https" ? "https" : "http,https";
+}
 
 }  // namespace network::http

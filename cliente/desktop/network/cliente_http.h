@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <functional>
 #include <istream>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -71,5 +72,21 @@ struct Resposta {
 
 // Cancels every request in flight and every later one: for the end of the process.
 void EncerrarTodas();
+
+// ---- Redirects ------------------------------------------------------------------------------
+// A GET follows up to 10 redirects, to http or https only. Two are never followed and fail the
+// request instead: any redirect of a POST (a 307 or 308 would send the signed transfer again,
+// to whatever host the node names), and one from an https address to an http one (the reply
+// would come over a link anyone on the way can read and rewrite).
+
+// Why a redirect to `destino` (the Location header as the server sent it, absolute or
+// relative) from the reply to a request at `urlAtual` is refused, or nothing when it may be
+// followed.
+[[nodiscard]] std::optional<std::string> RecusaDeRedirecionamento(bool post, std::string_view urlAtual,
+                                                                  std::string_view destino);
+
+// The protocols libcurl may follow a redirect to, for a request that starts at `url`: the same
+// rule enforced once more by libcurl itself.
+[[nodiscard]] const char* ProtocolosDeRedirecionamento(std::string_view url);
 
 }  // namespace network::http
