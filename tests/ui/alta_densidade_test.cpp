@@ -520,19 +520,10 @@ std::vector<Tela> telas(bool movel) {
     return todas;
 }
 
-// On a phone the overview's address row and the settings' node select are wider than the
-// screen, at any density: their scrolled content is cut on the right by 2 and 11 pixels.
-// Their cases run once both fit.
-bool defeitoConhecidoNoCelular(const Tela& t) {
-    return t.movel && (std::string_view(t.nome) == "dashboard" || std::string_view(t.nome) == "config");
-}
-
-std::vector<Tela> escolher(bool comDefeitoConhecido) {
+std::vector<Tela> escolher() {
     std::vector<Tela> escolhidas;
     for (const bool movel : {false, true}) {
-        for (Tela& t : telas(movel)) {
-            if (defeitoConhecidoNoCelular(t) == comDefeitoConhecido) escolhidas.push_back(std::move(t));
-        }
+        for (Tela& t : telas(movel)) escolhidas.push_back(std::move(t));
     }
     return escolhidas;
 }
@@ -552,9 +543,7 @@ std::string nomeDoCaso(const ::testing::TestParamInfo<Tela>& caso) {
     return std::string(caso.param.nome) + (caso.param.movel ? "_celular" : "_desktop");
 }
 
-INSTANTIATE_TEST_SUITE_P(Telas, TelaEmAltaDensidade, ::testing::ValuesIn(escolher(false)), nomeDoCaso);
-INSTANTIATE_TEST_SUITE_P(DISABLED_CelularLargoDemais, TelaEmAltaDensidade, ::testing::ValuesIn(escolher(true)),
-                         nomeDoCaso);
+INSTANTIATE_TEST_SUITE_P(Telas, TelaEmAltaDensidade, ::testing::ValuesIn(escolher()), nomeDoCaso);
 
 // The checks above see each kind of fault: a login screen with one fault made on purpose per
 // case, and nothing else wrong.

@@ -75,6 +75,10 @@ std::vector<Item> blocoNo() {
     // Runs the change rule too, so a local address shows as the local option's address; the
     // node in use only changes after a successful test.
     selecao->setCurrentIndex(opcaoInicial(entrada->text()));
+    // The select shortens its text in the middle, so the longest option need not fit: its
+    // width would otherwise push a phone's settings past the screen's edge.
+    selecao->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    selecao->setMinimumContentsLength(16);
 
     QLabel* latencia = Rotulo(QStringLiteral("Latência: não testado"), {.quebra = true});
     latencia->setObjectName(QStringLiteral("rotuloLatencia"));

@@ -84,6 +84,14 @@ QWidget* blocoSaldo(TextoPintado* valor, TextoPintado* valorTovrel) {
     return bloco;
 }
 
+// On a phone's narrow screen the label goes above the address and its button, which would not
+// fit beside it.
+QWidget* linhaEndereco(QLabel* curto, QPushButton* copiar) {
+    QLabel* rotulo = Rotulo(QStringLiteral("Endereço:"));
+    if (EhDispositivoMovel()) return Vertical({rotulo, Horizontal({curto, copiar})});
+    return Horizontal({rotulo, curto, copiar});
+}
+
 }  // namespace
 
 QWidget* CriarCryptoCard(const QString& endereco, VinculoTexto* saldo, VinculoTexto* saldoTovrel,
@@ -111,7 +119,7 @@ QWidget* CriarCryptoCard(const QString& endereco, VinculoTexto* saldo, VinculoTe
         Separador(),
         blocoSaldo(valor, valorTovrel),
         Rotulo(QString()),
-        Horizontal({Rotulo(QStringLiteral("Endereço:")), curto, copiar}),
+        linhaEndereco(curto, copiar),
         Rotulo(QString()),
         GradeAdaptativa(2, {Botao(QStringLiteral("↗️  Enviar Vobrix"), QStringLiteral("botaoEnviarVobrix"),
                                   std::move(enviar), Importancia::Alta),
