@@ -131,7 +131,7 @@ vobrix::Resultado<ChavePrivada> ChavePrivada::DeBytes(const unsigned char (&byte
     const auto mascara = static_cast<unsigned char>(emprestimo - 1u);  // 0xFF when bytes >= n
     ChavePrivada chave;
     for (std::size_t i = 0; i < 32; ++i) {
-        chave.bytes_[i] = static_cast<unsigned char>((diferenca[i] & mascara) | (bytes[i] & ~mascara));
+        (*chave.bytes_)[i] = static_cast<unsigned char>((diferenca[i] & mascara) | (bytes[i] & ~mascara));
     }
     ApagarMemoria(diferenca.data(), diferenca.size());
     // After the reduction only zero can fail this: zero is not a key.
@@ -140,8 +140,6 @@ vobrix::Resultado<ChavePrivada> ChavePrivada::DeBytes(const unsigned char (&byte
     }
     return chave;
 }
-
-ChavePrivada::~ChavePrivada() { ApagarMemoria(bytes_.data(), bytes_.size()); }
 
 // --- Word lists --------------------------------------------------------------------------------
 

@@ -21,23 +21,20 @@ namespace wallet {
 
 inline constexpr const char* kErroPalavrasInvalidas = "palavras de seguranca invalidas";
 
-// A secp256k1 private key: 32 big-endian bytes of a scalar in [1, n-1]. Wiped on destruction.
+// A secp256k1 private key: 32 big-endian bytes of a scalar in [1, n-1], in secret memory
+// (segredo.h: locked, out of core dumps) and wiped on destruction. Every copy is such a key.
 class ChavePrivada {
 public:
     // The bytes read as a big-endian number reduced modulo n. Fails (with kErroPalavrasInvalidas)
     // when that is zero (all zeros, or n itself): zero is not a key.
     [[nodiscard]] static vobrix::Resultado<ChavePrivada> DeBytes(const unsigned char (&bytes)[32]);
 
-    ChavePrivada(const ChavePrivada&) = default;
-    ChavePrivada& operator=(const ChavePrivada&) = default;
-    ~ChavePrivada();
-
-    [[nodiscard]] const std::array<unsigned char, 32>& bytes() const noexcept { return bytes_; }
-    friend bool operator==(const ChavePrivada&, const ChavePrivada&) = default;
+    [[nodiscard]] const std::array<unsigned char, 32>& bytes() const noexcept { return *bytes_; }
+    friend bool operator==(const ChavePrivada& a, const ChavePrivada& b) { return *a.bytes_ == *b.bytes_; }
 
 private:
     ChavePrivada() = default;
-    std::array<unsigned char, 32> bytes_{};
+    BytesSecretos<32> bytes_;
 };
 
 enum class Idioma { Ingles, Portugues };

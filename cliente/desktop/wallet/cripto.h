@@ -21,20 +21,19 @@ namespace wallet::cripto {
 
 using Digest = std::array<unsigned char, 32>;
 
-// 32 bytes of key material that wipe themselves.
+// 32 bytes of key material in secret memory (segredo.h), wiped when they go.
 class Chave32 {
 public:
     Chave32() = default;
     Chave32(const Chave32&) = delete;
     Chave32& operator=(const Chave32&) = delete;
-    ~Chave32() { ApagarMemoria(bytes_.data(), bytes_.size()); }
 
     [[nodiscard]] unsigned char* data() noexcept { return bytes_.data(); }
     [[nodiscard]] const unsigned char* data() const noexcept { return bytes_.data(); }
     [[nodiscard]] static constexpr std::size_t size() noexcept { return 32; }
 
 private:
-    std::array<unsigned char, 32> bytes_{};
+    BytesSecretos<32> bytes_;
 };
 
 [[nodiscard]] Digest Sha256(std::span<const unsigned char> dados);
