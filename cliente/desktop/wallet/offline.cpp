@@ -21,10 +21,8 @@ std::string TextoAssinaturaOffline(std::string_view de, std::string_view para, s
     return texto;
 }
 
-std::expected<TransacaoOffline, RecusaOffline> AssinarTransacaoOffline(const ChavePrivada& chave,
-                                                                       std::string_view proprioEndereco,
-                                                                       const EntradaOffline& entrada,
-                                                                       std::int64_t agora) {
+std::expected<PedidoOffline, RecusaOffline> VerificarTransacaoOffline(std::string_view proprioEndereco,
+                                                                     const EntradaOffline& entrada) {
     auto pedido = VerificarTransferencia(proprioEndereco, {.destino = entrada.destino, .quantia = entrada.quantia});
     if (!pedido) {
         switch (pedido.error()) {
@@ -44,18 +42,31 @@ std::expected<TransacaoOffline, RecusaOffline> AssinarTransacaoOffline(const Cha
 
     const auto nonce = vobrix::texto::LerDecimalU64(vobrix::texto::Aparar(entrada.nonce));
     if (!nonce) return std::unexpected(RecusaOffline::NonceInvalido);
+    return PedidoOffline{.para = std::move(pedido->destino), .valor = pedido->quantia.tovrel, .taxa = taxa, .nonce = *nonce};
+}
 
+TransacaoOffline AssinarPedidoOffline(const ChavePrivada& chave, std::string_view proprioEndereco,
+                                      const PedidoOffline& pedido, std::int64_t agora) {
     TransacaoOffline tx;
     tx.de = std::string(proprioEndereco);
-    tx.para = std::move(pedido->destino);
-    tx.valor = pedido->quantia.tovrel;
-    tx.taxa = taxa;
-    tx.nonce = *nonce;
+    tx.para = pedido.para;
+    tx.valor = pedido.valor;
+    tx.taxa = pedido.taxa;
+    tx.nonce = pedido.nonce;
     tx.geradoEm = agora;
     const std::string texto = TextoAssinaturaOffline(tx.de, tx.para, tx.valor, tx.taxa, tx.nonce);
     tx.assinatura = AssinarTransacao(chave, texto);
     tx.txHash = vobrix::texto::ParaHex(cripto::Sha256(texto));
     return tx;
+}
+
+std::expected<TransacaoOffline, RecusaOffline> AssinarTransacaoOffline(const ChavePrivada& chave,
+                                                                       std::string_view proprioEndereco,
+                                                                       const EntradaOffline& entrada,
+                                                                       std::int64_t agora) {
+    auto pedido = VerificarTransacaoOffline(proprioEndereco, entrada);
+    if (!pedido) return std::unexpected(pedido.error());
+    return AssinarPedidoOffline(chave, proprioEndereco, *pedido, agora);
 }
 
 vobrix::Resultado<std::string> SerializarTransacaoOffline(const TransacaoOffline& tx) {

@@ -51,6 +51,23 @@ struct TransacaoOffline {
 [[nodiscard]] std::string TextoAssinaturaOffline(std::string_view de, std::string_view para, std::uint64_t valor,
                                                  std::uint64_t taxa, std::uint64_t nonce);
 
+// A transfer that passed the checks, not yet signed.
+struct PedidoOffline {
+    std::string para;  // the destination in its canonical lower-case form
+    std::uint64_t valor = 0;
+    std::uint64_t taxa = 0;  // kTaxaOfflinePadrao when the entry held no positive whole number
+    std::uint64_t nonce = 0;
+};
+
+// The checks of AssinarTransacaoOffline alone, for a screen that asks the user something
+// between checking and signing.
+[[nodiscard]] std::expected<PedidoOffline, RecusaOffline> VerificarTransacaoOffline(std::string_view proprioEndereco,
+                                                                                   const EntradaOffline& entrada);
+
+// Signs a checked transfer with `chave`, whose address is `proprioEndereco`, stamped `agora`.
+[[nodiscard]] TransacaoOffline AssinarPedidoOffline(const ChavePrivada& chave, std::string_view proprioEndereco,
+                                                    const PedidoOffline& pedido, std::int64_t agora);
+
 // Checks `entrada` and signs it with `chave`, whose address is `proprioEndereco`, stamped
 // `agora` (seconds since 1970 UTC). The destination must be a public key: coins sent to
 // anything else could never be spent.

@@ -18,6 +18,17 @@ struct EntradaTransferencia {
     std::string_view quantia;  // in coins; "," counts as "."; nothing is trimmed
 };
 
+// The fee a transfer usually pays, and the most one pays before the user is asked once more.
+// The node names the fee and the signature covers whatever it named: without a ceiling a
+// hostile node could take a balance as "fee". A hundred times the usual leaves room for a
+// busy network.
+inline constexpr std::uint64_t kTaxaUsual = 10'000;         // tovrel
+inline constexpr std::uint64_t kTetoTaxa = 100 * kTaxaUsual;  // tovrel, 0.01 VBX
+
+[[nodiscard]] constexpr bool TaxaAcimaDoTeto(std::uint64_t taxa, std::uint64_t teto = kTetoTaxa) {
+    return taxa > teto;
+}
+
 // Why a transfer is refused, in the order the checks run.
 enum class RecusaTransferencia {
     Destino,            // not 66 characters after trimming, or not a compressed secp256k1 public key
