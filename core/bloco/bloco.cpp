@@ -86,7 +86,9 @@ vobrix::Resultado<Transacao> TransacaoDeJson(const nlohmann::json& v) {
 
 vobrix::Resultado<TransacaoHistorico> TransacaoHistoricoDeJson(const nlohmann::json& v) {
     TransacaoHistorico tx;
-    const vobrix::Resultado<void> r = json::LeitorRegistro(v, "TransacaoHistorico")
+    // An object with none of an entry's members is something else, not an empty transfer.
+    const vobrix::Resultado<void> r = json::LeitorRegistro(v, "TransacaoHistorico", json::Nulo::Recusar,
+                                                           json::SemMembros::Recusar)
         .campo("de", tx.De)
         .campo("para", tx.Para)
         .campo("valor", tx.Valor)

@@ -388,14 +388,22 @@ vobrix::Resultado<void> FalhaNaoEhLista(std::string_view registro, const json& v
         fmt::format("json: esperada uma lista de {}, recebido {}", registro, valor.type_name()));
 }
 
-vobrix::Resultado<void> ExigirMembro(const json& objeto, std::string_view nome, std::string_view registro) {
-    if (objeto.is_object()) {
-        if (objeto.contains(nome)) return {};
-        for (auto it = objeto.begin(); it != objeto.end(); ++it) {
-            if (IguaisSemCaixa(it.key(), nome)) return {};
-        }
+bool TemMembro(const json& objeto, std::string_view nome) {
+    if (!objeto.is_object()) return false;
+    if (objeto.contains(nome)) return true;
+    for (auto it = objeto.begin(); it != objeto.end(); ++it) {
+        if (IguaisSemCaixa(it.key(), nome)) return true;
     }
+    return false;
+}
+
+vobrix::Resultado<void> ExigirMembro(const json& objeto, std::string_view nome, std::string_view registro) {
+    if (TemMembro(objeto, nome)) return {};
     return vobrix::falha(fmt::format("json: falta o campo \"{}\" em {}", nome, registro));
+}
+
+vobrix::Resultado<void> FalhaSemMembros(std::string_view registro) {
+    return vobrix::falha(fmt::format("json: objeto sem nenhum dos campos de {}", registro));
 }
 
 }  // namespace vobrix::json

@@ -6,7 +6,8 @@
 //    files of our own, refused);
 //  - nesting deeper than a fixed bound is refused while parsing, before anything is built;
 //  - members a record does not list are ignored; a member that is absent or null leaves
-//    its field at zero, empty or false;
+//    its field at zero, empty or false; but an object with none of a record's members is,
+//    unless the record says otherwise, some other reply, and fails (see SemMembros);
 //  - a member name matches exactly or, failing that, without regard to ASCII letter case;
 //  - a value of the wrong kind, or a number its field cannot hold (negative or fractional
 //    for an unsigned field, out of range), fails the whole decoding.
@@ -54,6 +55,9 @@ enum class Sobra { Ignorar, Recusar };
 // Fails unless `valor` is an object (what every record decoder checks first).
 [[nodiscard]] vobrix::Resultado<void> ExigirObjeto(const json& valor, std::string_view registro);
 
+// The failure for an object that holds none of the members of a `registro` record.
+[[nodiscard]] vobrix::Resultado<void> FalhaSemMembros(std::string_view registro);
+
 // The failure for `valor` found where a list of `registro` records was expected.
 [[nodiscard]] vobrix::Resultado<void> FalhaNaoEhLista(std::string_view registro, const json& valor);
 
@@ -74,6 +78,16 @@ enum class Nulo { Recusar, ComoZero };
 // Whether a record's member must be there (null still counts as there, and as zero).
 enum class Presenca { Opcional, Exigida };
 
+// What an object holding none of a record's members stands for. A node that answers one
+// query with the reply of another (a validator list where the statistics belong) would
+// otherwise read as the all-zero record and pass for a healthy node with nothing in it.
+// A member present with null counts as present.
+enum class SemMembros { Recusar, ComoZero };
+
+// Whether `objeto` has a member called `nome` (exactly or without regard to ASCII letter
+// case), null included.
+[[nodiscard]] bool TemMembro(const json& objeto, std::string_view nome);
+
 // Reads a record's members in turn and keeps the first failure, so a decoder is one chain:
 //
 //     InfoConta c;
@@ -84,12 +98,15 @@ enum class Presenca { Opcional, Exigida };
 //
 // A value that is not an object fails (null too, unless it counts as the zero record); once
 // a member has failed the later ones are not read. `exigido` reads a member that must be
-// there (null still counts as zero).
+// there (null still counts as zero). With SemMembros::Recusar an object in which none of the
+// members read was found fails too, once all of them have been looked for.
 class LeitorRegistro {
 public:
-    LeitorRegistro(const json& valor, std::string_view registro, Nulo nulo = Nulo::Recusar)
+    LeitorRegistro(const json& valor, std::string_view registro, Nulo nulo = Nulo::Recusar,
+                   SemMembros semMembros = SemMembros::ComoZero)
         : valor_(valor),
           vazio_(nulo == Nulo::ComoZero && valor.is_null()),
+          exigirAlgum_(semMembros == SemMembros::Recusar),
           registro_(registro),
           estado_(vazio_ ? Resultado<void>() : ExigirObjeto(valor, registro)) {}
 
@@ -109,16 +126,22 @@ public:
     template <typename Funcao>
     LeitorRegistro& lido(std::string_view nome, Presenca presenca, Funcao&& ler) {
         if (vazio_ || !estado_) return *this;
+        if (exigirAlgum_ && !algumPresente_) algumPresente_ = TemMembro(valor_, nome);
         if (presenca == Presenca::Exigida) estado_ = ExigirMembro(valor_, nome, registro_);
         if (estado_) estado_ = std::forward<Funcao>(ler)(valor_, nome);
         return *this;
     }
 
-    [[nodiscard]] const Resultado<void>& resultado() const { return estado_; }
+    [[nodiscard]] Resultado<void> resultado() const {
+        if (estado_ && exigirAlgum_ && !vazio_ && !algumPresente_) return FalhaSemMembros(registro_);
+        return estado_;
+    }
 
 private:
     const json& valor_;
     bool vazio_;
+    bool exigirAlgum_;
+    bool algumPresente_ = false;
     std::string_view registro_;
     Resultado<void> estado_;
 };
@@ -178,9 +201,12 @@ struct CampoTabela {
 template <typename Registro>
 class TabelaRegistro {
 public:
-    // `registro` names the record in errors; `nulo` says what a null in its place stands for.
-    TabelaRegistro(std::string registro, Nulo nulo, std::vector<CampoTabela<Registro>> campos)
-        : registro_(std::move(registro)), nulo_(nulo), campos_(std::move(campos)) {
+    // `registro` names the record in errors; `nulo` says what a null in its place stands for,
+    // `semMembros` what an object with none of the table's members does (by default it is
+    // another kind of reply, and fails).
+    TabelaRegistro(std::string registro, Nulo nulo, std::vector<CampoTabela<Registro>> campos,
+                   SemMembros semMembros = SemMembros::Recusar)
+        : registro_(std::move(registro)), nulo_(nulo), semMembros_(semMembros), campos_(std::move(campos)) {
         std::vector<std::pair<std::string, Esquema>> membros;
         membros.reserve(campos_.size());
         for (const auto& c : campos_) membros.emplace_back(c.nome, c.esquema);
@@ -195,19 +221,20 @@ public:
     // rules, members in the table's order.
     [[nodiscard]] vobrix::Resultado<Registro> ler(const json& valor) const {
         Registro destino{};
-        LeitorRegistro leitor(valor, registro_, nulo_);
+        LeitorRegistro leitor(valor, registro_, nulo_, semMembros_);
         for (const auto& c : campos_) {
             leitor.lido(c.nome, c.presenca, [&](const json& objeto, std::string_view nome) {
                 return c.ler(objeto, nome, destino);
             });
         }
-        if (!leitor.resultado()) return std::unexpected(leitor.resultado().error());
+        if (auto r = leitor.resultado(); !r) return std::unexpected(std::move(r).error());
         return destino;
     }
 
 private:
     std::string registro_;
     Nulo nulo_;
+    SemMembros semMembros_;
     std::vector<CampoTabela<Registro>> campos_;
     Esquema esquema_ = Esquema::Valor();
 };

@@ -119,6 +119,13 @@ TEST(TransacaoHistoricoJson, TipoErradoFalha) {
     }
 }
 
+TEST(TransacaoHistoricoJson, ObjetoSemNenhumCampoDaEntradaFalha) {
+    for (const char* texto : {"{}", R"({"endereco":"x","stake":1,"ativo":true})"}) {
+        EXPECT_FALSE(bloco::TransacaoHistoricoDeJson(nlohmann::json::parse(texto)).has_value()) << texto;
+    }
+    EXPECT_TRUE(bloco::TransacaoHistoricoDeJson(nlohmann::json::parse(R"({"NONCE":null})")).has_value());
+}
+
 TEST(TransacaoJson, TipoAcimaDe255Falha) {
     EXPECT_FALSE(bloco::TransacaoDeJson(nlohmann::json::parse(R"({"tipo":256})")).has_value());
     EXPECT_TRUE(bloco::TransacaoDeJson(nlohmann::json::parse(R"({"tipo":255})")).has_value());

@@ -112,6 +112,39 @@ TEST(LeitorRegistro, NuloConformeARegraEPrimeiraFalhaFica) {
     EXPECT_EQ(s, "antes");
 }
 
+// An object counts as the record when at least one of the members read is there, whatever its
+// spelling or value; one with none of them is refused only when the record asks for it.
+TEST(LeitorRegistro, ObjetoSemNenhumDosCampos) {
+    const struct {
+        const char* texto;
+        bj::SemMembros semMembros;
+        bool aceito;
+    } casos[] = {
+        {"{}", bj::SemMembros::Recusar, false},
+        {"{}", bj::SemMembros::ComoZero, true},
+        {R"({"validadores":[{"n":1}],"outro":2})", bj::SemMembros::Recusar, false},
+        {R"({"N":null})", bj::SemMembros::Recusar, true},
+        {R"({"s":"x"})", bj::SemMembros::Recusar, true},
+        {"[]", bj::SemMembros::ComoZero, false},
+    };
+    for (const auto& c : casos) {
+        std::uint64_t n = 0;
+        std::string s;
+        const auto v = nlohmann::json::parse(c.texto);
+        const auto r = bj::LeitorRegistro(v, "R", bj::Nulo::Recusar, c.semMembros).campo("n", n).campo("s", s).resultado();
+        EXPECT_EQ(r.has_value(), c.aceito) << c.texto;
+    }
+    // A null record is still the zero record where null is allowed, and a member's own failure
+    // is the one reported.
+    const auto nulo = nlohmann::json::parse("null");
+    std::uint64_t n = 0;
+    EXPECT_TRUE(bj::LeitorRegistro(nulo, "R", bj::Nulo::ComoZero, bj::SemMembros::Recusar).campo("n", n).resultado().has_value());
+    const auto ruim = nlohmann::json::parse(R"({"n":-1})");
+    const auto r = bj::LeitorRegistro(ruim, "R", bj::Nulo::Recusar, bj::SemMembros::Recusar).campo("n", n).resultado();
+    ASSERT_FALSE(r.has_value());
+    EXPECT_NE(r.error().mensagem().find("\"n\""), std::string::npos) << r.error().mensagem();
+}
+
 }  // namespace
 
 namespace {

@@ -20,6 +20,7 @@
 
 #include "comum/json_leitura.h"
 #include "comum/texto_exibicao.h"
+#include "network/cliente_http.h"
 #include "no_em_partes.h"
 #include "no_falso.h"
 
@@ -459,6 +460,12 @@ std::optional<vobrix::Erro> erroDe(const R& r) {
     return r.error();
 }
 
+template <typename R>
+vobrix::Resultado<bool> igualA(const vobrix::Resultado<R>& r, const R& esperado) {
+    if (!r) return std::unexpected(r.error());
+    return *r == esperado;
+}
+
 std::vector<Consulta> consultas() {
     return {
         {"ObterConta", std::string("/conta/") + kEndereco, "erro do servidor: %d",
@@ -552,6 +559,74 @@ TEST_F(ComNoFalso, UmCampoDeTipoOuFaixaErradaDerrubaADecodificacao) {
         ASSERT_TRUE(erro.has_value()) << c.caminho << " " << c.corpo;
         EXPECT_THAT(erro->mensagem(), ErroDeJson()) << c.corpo;
     }
+}
+
+// A reply that holds none of its record's members is some other reply (here, mostly, another
+// query's): it fails as a body that does not decode, instead of reading as a record of zeros.
+// One member is enough for a record; the others stay zero.
+TEST_F(ComNoFalso, UmaRespostaSemNenhumCampoDoRegistroNaoEhORegistro) {
+    const std::string listaValidadores =
+        R"({"validadores": [{"endereco": "V1", "stake": 5, "ativo": true, "blocos_produzidos": 2}]})";
+    const std::string estatisticas = R"({"altura": 10, "poh_tick": 640, "poh_hash": "ph", "taxa_minima": 2500})";
+    const struct {
+        const char* nome;
+        std::string caminho;
+        std::string outroRegistro, vazio, umCampo;
+        std::function<std::optional<vobrix::Erro>()> chamar;
+        std::function<vobrix::Resultado<bool>()> lerUmCampo;  // the record the one-member reply must give
+    } casos[] = {
+        {"ObterConta", std::string("/conta/") + kEndereco, listaValidadores, "{}", R"({"nonce": 4, "x": 1})",
+         [] { return erroDe(network::ObterConta(kEndereco)); },
+         [] { return igualA(network::ObterConta(kEndereco), network::InfoConta{"", 0, 0, 4}); }},
+        {"ObterEstatisticasRede", "/estatisticas", listaValidadores, "{}", R"({"POH_TICK": 5})",
+         [] { return erroDe(network::ObterEstatisticasRede()); },
+         [] {
+             network::EstatisticasRede so;
+             so.PoHTick = 5;
+             return igualA(network::ObterEstatisticasRede(), so);
+         }},
+        {"ObterInfoLider", "/pos/lider", estatisticas, "{}", R"({"proxima_altura": null, "escala_lideres": []})",
+         [] { return erroDe(network::ObterInfoLider()); },
+         [] { return igualA(network::ObterInfoLider(), network::InfoLider{}); }},
+        // Each validator of the list and each entry of the history is a record too.
+        {"ObterListaValidadores", "/pos/validadores", R"({"validadores": [)" + estatisticas + "]}",
+         R"({"validadores": [{}]})", R"({"validadores": [{"ativo": true}]})",
+         [] { return erroDe(network::ObterListaValidadores()); },
+         [] {
+             return igualA(network::ObterListaValidadores(), std::vector<network::InfoValidador>{{"", 0, true, 0}});
+         }},
+        {"ObterHistorico", std::string("/historico/") + kEndereco, "[" + listaValidadores + "]", "[{}]",
+         R"([{"valor": 3}])", [] { return erroDe(network::ObterHistorico(kEndereco)); },
+         [] {
+             auto h = network::ObterHistorico(kEndereco);
+             if (!h) return vobrix::Resultado<bool>(std::unexpected(h.error()));
+             return vobrix::Resultado<bool>(
+                 h->size() == 1 && (*h)[0].Completa() == bloco::TransacaoHistorico{"", "", 3, 0, 0, "", 0, 0, "", false});
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const std::string& corpo : {c.outroRegistro, c.vazio}) {
+            no.Responder("GET", c.caminho, 200, corpo);
+            const auto erro = c.chamar();
+            ASSERT_TRUE(erro.has_value()) << corpo;
+            EXPECT_THAT(erro->mensagem(), ErroDeJson()) << corpo;
+        }
+        no.Responder("GET", c.caminho, 200, c.umCampo);
+        const auto lido = c.lerUmCampo();
+        ASSERT_TRUE(lido.has_value()) << c.umCampo << ": " << lido.error().mensagem();
+        EXPECT_TRUE(*lido) << c.umCampo;
+    }
+
+    // Where {} is a real answer it stays one: no validators, and a claim refused without a reason.
+    no.Responder("GET", "/pos/validadores", 200, "{}");
+    const auto nenhum = network::ObterListaValidadores();
+    ASSERT_TRUE(nenhum.has_value()) << nenhum.error().mensagem();
+    EXPECT_TRUE(nenhum->empty());
+    no.Responder("POST", "/fundacao/reivindicar", 403, "{}");
+    const auto recusado = network::ReivindicarFundacao(kEndereco);
+    ASSERT_TRUE(recusado.Erro.has_value());
+    EXPECT_EQ(recusado.Erro->mensagem(), "");
 }
 
 TEST(Consultas, FalhamComOErroDeTransporteQuandoNadaEscuta) {
@@ -791,6 +866,83 @@ TEST_F(ComNoFalso, NoMaximoDezRedirecionamentosSeguidos) {
     EXPECT_EQ(no.Recebidas().size(), 11u);  // the request and ten redirects
 }
 
+// A query may be sent on to another node, over http as over https.
+TEST_F(ComNoFalso, UmaConsultaSegueORedirecionamentoParaOutroNo) {
+    teste::NoFalso outro;
+    outro.Responder("GET", "/conta/*", 200, R"({"saldo": 77})");
+    for (int status : {301, 302, 303, 307, 308}) {
+        no.Redirecionar("GET", "/conta/*", outro.URL() + "/conta/" + kEndereco, status);
+        const auto conta = network::ObterConta(kEndereco);
+        ASSERT_TRUE(conta.has_value()) << status << ": " << conta.error().mensagem();
+        EXPECT_EQ(conta->Saldo, 77u) << status;
+    }
+    EXPECT_EQ(outro.Recebidas().size(), 5u);
+}
+
+// A signed transfer sent on to a host the node names could be taken there; so could a claim.
+// The node's redirect is a failure of the request, not the node's answer.
+TEST_F(ComNoFalso, UmEnvioRedirecionadoFalhaSemChegarAOutroEndereco) {
+    teste::NoFalso outro;
+    outro.Responder("POST", "/transacao", 200, "");
+    outro.Responder("POST", "/fundacao/reivindicar", 200, R"({"sucesso": true, "mensagem": "Bem-vindo!"})");
+    no.Responder("POST", "/repetida", 200, R"({"sucesso": true, "mensagem": "Bem-vindo!"})");
+    const std::string destinos[] = {outro.URL() + "/transacao", outro.URL() + "/fundacao/reivindicar", "/repetida"};
+    for (int status : {301, 302, 303, 307, 308}) {
+        for (const auto& destino : destinos) {
+            SCOPED_TRACE(testing::Message() << status << " -> " << destino);
+            no.Redirecionar("POST", "/transacao", destino, status);
+            no.Redirecionar("POST", "/fundacao/reivindicar", destino, status);
+
+            const auto envio = network::EnviarTransacaoObjeto(transferencia());
+            ASSERT_FALSE(envio.has_value());
+            EXPECT_THAT(envio.error().mensagem(),
+                        StartsWith("erro de conexão com o nó (" + no.URL() + "): redirecionamento recusado"));
+
+            const auto pedido = network::ReivindicarFundacao(kEndereco);
+            EXPECT_FALSE(pedido.Sucesso);
+            EXPECT_EQ(pedido.Texto, "");
+            ASSERT_TRUE(pedido.Erro.has_value());
+            EXPECT_THAT(pedido.Erro->mensagem(), StartsWith("redirecionamento recusado"));
+        }
+    }
+    EXPECT_TRUE(outro.Recebidas().empty());
+    for (const auto& r : no.Recebidas()) EXPECT_NE(r.caminho, "/repetida");
+}
+
+// The fake node speaks plain HTTP only, so the https case is checked on the rule the header
+// callback applies to each redirect and on the protocols libcurl is given for an https start.
+TEST(Redirecionamento, NuncaDeHttpsParaHttpENuncaNumEnvio) {
+    const struct {
+        bool post;
+        const char* atual;
+        const char* destino;
+        bool recusado;
+    } casos[] = {
+        {false, "https://no.exemplo/info", "http://outro.exemplo/info", true},
+        {false, "https://no.exemplo/info", "HTTP://outro.exemplo/info", true},
+        {false, "https://no.exemplo/info", " http://outro.exemplo/info", true},
+        {false, "HTTPS://no.exemplo/info", "http:outro.exemplo/info", true},
+        {false, "https://no.exemplo/info", "https://outro.exemplo/info", false},
+        {false, "https://no.exemplo/info", "//outro.exemplo/info", false},  // stays on https
+        {false, "https://no.exemplo/info", "/v2/info", false},
+        {false, "https://no.exemplo/info", "http/info", false},  // a relative path
+        {false, "http://no.exemplo/info", "http://outro.exemplo/info", false},
+        {false, "http://no.exemplo/info", "https://outro.exemplo/info", false},
+        {true, "http://no.exemplo/transacao", "/transacao", true},
+        {true, "https://no.exemplo/transacao", "https://no.exemplo/transacao", true},
+    };
+    for (const auto& c : casos) {
+        const auto recusa = network::http::RecusaDeRedirecionamento(c.post, c.atual, c.destino);
+        EXPECT_EQ(recusa.has_value(), c.recusado) << c.post << " " << c.atual << " -> " << c.destino;
+        if (recusa) {
+            EXPECT_THAT(*recusa, StartsWith("redirecionamento recusado: "));
+        }
+    }
+    EXPECT_STREQ(network::http::ProtocolosDeRedirecionamento("https://no.exemplo"), "https");
+    EXPECT_STREQ(network::http::ProtocolosDeRedirecionamento("HTTPS://no.exemplo"), "https");
+    EXPECT_STREQ(network::http::ProtocolosDeRedirecionamento("http://127.0.0.1:8080"), "http,https");
+}
+
 // Every text the node sends that can reach the screen comes back bounded and safe to show.
 TEST_F(ComNoFalso, TextosDoNoVoltamProntosParaExibir) {
     // An address that would read reversed, with a line break and an escape sequence (as JSON
@@ -894,7 +1046,7 @@ TEST_F(ComNoFalso, ObterHistoricoFalhaQuandoONoSeCalaPorCincoSegundos) {
 TEST_F(ComNoFalso, ObterHistoricoRecusaMaisDeUmMilhaoDeEntradas) {
     const auto lista = [](std::size_t n) {
         std::string corpo = "[";
-        for (std::size_t i = 0; i < n; ++i) corpo += i == 0 ? "{}" : ",{}";
+        for (std::size_t i = 0; i < n; ++i) corpo += i == 0 ? R"({"de":""})" : R"(,{"de":""})";
         return corpo + "]";
     };
     no.Responder("GET", "/historico/no-limite", 200, lista(network::kMaximoEntradasHistorico));
@@ -946,7 +1098,7 @@ TEST_F(ComNoFalso, UmaConsultaCanceladaParaNaHora) {
 }
 
 TEST_F(ComNoFalso, UmaConsultaJaCanceladaNemChegaAoNo) {
-    no.Responder("GET", "/conta/*", 200, "{}");
+    no.Responder("GET", "/conta/*", 200, R"({"saldo": 1})");
     no.Responder("POST", "/transacao", 200, "");
     std::stop_source parar;
     parar.request_stop();
@@ -994,7 +1146,7 @@ TEST(EncerrarRequisicoes, CancelaAsEmCursoEAsSeguintes) {
 TEST(Conexoes, PedidosSeguidosReusamAConexao) {
     teste::NoFalso no(/*manterConexoes=*/true);
     network::SetNodeURL(no.URL());
-    no.Responder("GET", "/conta/*", 200, "{}");
+    no.Responder("GET", "/conta/*", 200, R"({"saldo": 1})");
     ASSERT_TRUE(network::ObterConta(kEndereco).has_value());
     ASSERT_TRUE(network::ObterConta(kEndereco).has_value());
     const auto recebidas = no.Recebidas();

@@ -103,7 +103,7 @@ TEST(ConsultarValidador, CasosDeBorda) {
          R"({"proxima_altura":18446744073709551615,"lider_atual":"0123456789abcdef","escala_lideres":["x","y","z"]})",
          "Tick Atual: 0  •  PoH Hash:   •  Taxa Min: 0 subunidades", "🟢 Nó Operacional  •  Último Hash: ",
          "Próximo Bloco: #18446744073709551615  •  Líder do Slot: 0123456789abcdef"},
-        {"o próprio líder conta a escala", "{}",
+        {"o próprio líder conta a escala", R"({"poh_tick":0})",
          R"({"proxima_altura":9,"lider_atual":")" + kProprio + R"(","escala_lideres":["x","y","z"]})",
          "Tick Atual: 0  •  PoH Hash:   •  Taxa Min: 0 subunidades", "🟢 Nó Operacional  •  Último Hash: ",
          "🎯 [ATENÇÃO] Sua carteira é o Líder do Bloco #9!  •  Próximos: 3 slots agendados"},
@@ -241,6 +241,23 @@ TEST_F(PainelTeste, NoForaDoArDeixaOLiderComoEstava) {
     EXPECT_EQ(texto("rotuloLider"), "Consultando eleição de líderes...");
     EXPECT_EQ(texto("rotuloStatusNoValidador"), "🔴 Nó RPC Inacessível");
     EXPECT_EQ(linhas(), QStringList{kListaVazia});
+}
+
+// A node that answers the statistics with its validator list has not told the chain's state:
+// the panel says it failed to read it, not a clock at tick 0 on a healthy node.
+TEST_F(PainelTeste, EstatisticasQueSaoOutraRespostaMostramAFalha) {
+    teste::NoFalso no;
+    roteirizar(no, kValidadores, kLider, kValidadores);
+    network::SetNodeURL(no.URL());
+    abrir();
+    esperarAtualizacao();
+    EXPECT_EQ(texto("rotuloPoH"), kPoHFalha);
+    EXPECT_EQ(texto("rotuloStake"), kStakeFalha);
+    EXPECT_EQ(texto("rotuloPeers"), "Peers P2P: 0");
+    EXPECT_EQ(texto("rotuloStatusNoValidador"), "🔴 Nó RPC Inacessível");
+    // The other two answers were real and still show.
+    EXPECT_EQ(texto("rotuloLider"), "Próximo Bloco: #43  •  Líder do Slot: 03bbbbbbbbbbbbbb...");
+    EXPECT_EQ(lista()->rowCount(), 3);
 }
 
 TEST_F(PainelTeste, ListaLongaNaoCresceOPainel) {

@@ -143,7 +143,9 @@ lj::CampoTabela<lj::RegistroDo<Campo>> campo(std::string nome,
 }
 
 // A JSON null where a record is expected decodes as the all-zero record, as a null member
-// leaves its field at zero.
+// leaves its field at zero. An object with none of a record's members is not that record (it
+// is some other reply) and fails, except for the two replies whose {} is a real answer: no
+// validators, and a refused claim that gives no reason.
 //
 // The tables are made once and never destroyed: a request still being read on another thread
 // when the program ends (a long history) may use its table after main has returned.
@@ -178,7 +180,7 @@ const lj::TabelaRegistro<RespostaValidadores>& tabelaValidadores() {
     using R = RespostaValidadores;
     static const auto& t = *new const lj::TabelaRegistro<R>(
         "RespostaValidadores", lj::Nulo::ComoZero,
-        {lj::ListaDeRegistros<&R::Validadores>("validadores", tabelaValidador())});
+        {lj::ListaDeRegistros<&R::Validadores>("validadores", tabelaValidador())}, lj::SemMembros::ComoZero);
     return t;
 }
 
@@ -254,7 +256,8 @@ const lj::TabelaRegistro<RespostaFundacao>& tabelaFundacao() {
         "RespostaFundacao", lj::Nulo::ComoZero,
         {campo<&R::Sucesso>("sucesso"),
          campo<&R::Mensagem>("mensagem"),
-         campo<&R::Erro>("erro")});
+         campo<&R::Erro>("erro")},
+        lj::SemMembros::ComoZero);
     return t;
 }
 
