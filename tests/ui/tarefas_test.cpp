@@ -18,6 +18,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <stop_token>
+#include <thread>
 #include <vector>
 
 #include "qt_apoio.h"
@@ -227,6 +228,56 @@ TEST(Tarefas, PoolRunsMoreWaitingTasksAtOnceThanThereAreCores) {
     }
     ASSERT_TRUE(ui::PoolSegundoPlano().waitForDone(20000));
     EXPECT_EQ(viramTodas, kTarefas);
+}
+
+// On the way out of the program: a request still waiting is told to stop and ends at once,
+// work that cannot be cancelled (a file being written) is waited for, and only then does
+// main go on into the exit-time clean-up that takes OpenSSL and libcurl away.
+TEST(Tarefas, EndingTheProgramCancelsRequestsAndWaitsForTheRest) {
+    using namespace std::chrono_literals;
+    QMainWindow janela;
+    auto* tela = new QLabel(QStringLiteral("Carregando..."));
+    ui::TrocarTela(&janela, tela);
+
+    auto portao = std::make_shared<Portao>();
+    auto comecou = std::make_shared<Portao>();
+    auto viuParar = std::make_shared<std::atomic<bool>>(false);
+    auto* pedido = new ui::Tarefa(tela);
+    pedido->iniciar(
+        [portao, comecou, viuParar](std::stop_token parar) {
+            std::stop_callback aoParar(parar, [portao] { portao->abrir(); });
+            comecou->abrir();
+            portao->esperar(std::chrono::seconds(30));  // a node that never answers
+            *viuParar = parar.stop_requested();
+        },
+        [] {});
+    auto gravou = std::make_shared<std::atomic<bool>>(false);
+    ui::EmSegundoPlano([gravou] {
+        std::this_thread::sleep_for(300ms);
+        *gravou = true;
+    });
+    ASSERT_TRUE(comecou->esperar());
+
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ui::EncerrarSegundoPlano(10s));
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5s) << "waited for the request instead of stopping it";
+    EXPECT_TRUE(*viuParar);
+    EXPECT_TRUE(*gravou) << "returned while work was still running";
+}
+
+// Something that never ends does not hold the program forever: the wait has its bound.
+TEST(Tarefas, EndingTheProgramWaitsNoLongerThanItsBound) {
+    using namespace std::chrono_literals;
+    auto portao = std::make_shared<Portao>();
+    ui::EmSegundoPlano([portao] { portao->esperar(std::chrono::seconds(30)); });
+
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ui::EncerrarSegundoPlano(300ms));
+    const auto levou = std::chrono::steady_clock::now() - inicio;
+    EXPECT_GE(levou, 300ms);
+    EXPECT_LT(levou, 3s);
+    portao->abrir();
+    EXPECT_TRUE(ui::PoolSegundoPlano().waitForDone(10000));
 }
 
 }  // namespace

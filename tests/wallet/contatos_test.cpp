@@ -1,7 +1,13 @@
 // The address book: its exact file form, update rules and what a damaged file reads as.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -115,6 +121,66 @@ TEST_F(Contatos, SalvamentosSimultaneosNaoPerdemEntradas) {
     }
     for (auto& t : threads) t.join();
     EXPECT_EQ(wallet::ListarContatos().size(), std::size_t{kSalvamentos});
+}
+
+// Something else holding the wallet directory's lock (another instance, a stray flock) makes a
+// save give up after its bound with a text the user can act on, and leaves the book as it was.
+TEST_F(Contatos, TravaPresaEmOutroLugarDesisteNoPrazoSemMudarNada) {
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(wallet::SalvarContato("Ana", A));
+    const std::string antes = teste::lerTudo(arquivo());
+
+    // Its own open file description: flock conflicts with the save's as another process's would.
+    const int fd = ::open(diretorioCarteiras().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const auto inicio = std::chrono::steady_clock::now();
+    const auto r = wallet::SalvarContato("Bia", B, 300ms);
+    const auto levou = std::chrono::steady_clock::now() - inicio;
+    ::close(fd);
+
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().mensagem(), wallet::kErroContatosEmUso);
+    EXPECT_GE(levou, 300ms) << "gave up before its bound";
+    EXPECT_LT(levou, 1500ms) << "waited well past its bound";
+    EXPECT_EQ(teste::lerTudo(arquivo()), antes);
+    EXPECT_EQ(teste::entradas(diretorioCarteiras()), std::vector<std::string>{"contatos.json"});
+
+    // Released, the same save goes through.
+    ASSERT_TRUE(wallet::SalvarContato("Bia", B, 300ms));
+    EXPECT_EQ(wallet::ListarContatos(), (std::vector<Contato>{{"Ana", A}, {"Bia", B}}));
+}
+
+// A lock that another process lets go of within the bound only delays the save.
+TEST_F(Contatos, TravaLiberadaDentroDoPrazoSoAtrasaOSalvamento) {
+    using namespace std::chrono_literals;
+    (void)wallet::ObterDiretorioCarteiras();  // created on demand
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        const int fd = ::open(diretorioCarteiras().c_str(), O_RDONLY | O_DIRECTORY);
+        const bool travou = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+        const char sinal = travou ? 'T' : 'F';
+        (void)::write(tubo[1], &sinal, 1);
+        ::usleep(400 * 1000);
+        ::_exit(0);  // the lock goes with the process
+    }
+    ::close(tubo[1]);
+    char sinal = 0;
+    ASSERT_EQ(::read(tubo[0], &sinal, 1), 1);
+    ::close(tubo[0]);
+    ASSERT_EQ(sinal, 'T');
+
+    const auto inicio = std::chrono::steady_clock::now();
+    const auto r = wallet::SalvarContato("Ana", A, 5s);
+    const auto levou = std::chrono::steady_clock::now() - inicio;
+    int estado = 0;
+    ::waitpid(filho, &estado, 0);
+    ASSERT_TRUE(r.has_value()) << r.error().mensagem();
+    EXPECT_GE(levou, 200ms) << "the save did not wait for the lock";
+    EXPECT_EQ(wallet::ListarContatos(), (std::vector<Contato>{{"Ana", A}}));
 }
 
 TEST_F(Contatos, LeituraTolerante) {

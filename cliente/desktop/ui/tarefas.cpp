@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <climits>
 
 namespace ui {
 namespace {
@@ -77,6 +78,15 @@ QThreadPool& PoolSegundoPlano() {
 void EmSegundoPlano(std::move_only_function<void()> trabalho) {
     (void)carteiro();  // created here on the UI thread before any task can need it
     PoolSegundoPlano().start(new Execucao(std::move(trabalho)));
+}
+
+bool EncerrarSegundoPlano(std::chrono::milliseconds limite) {
+    AfirmarThreadInterface();
+    CancelarTarefas(QCoreApplication::instance());
+    for (const QWidget* janela : QApplication::topLevelWidgets()) CancelarTarefas(janela);
+    QThreadPool& pool = PoolSegundoPlano();
+    pool.clear();
+    return pool.waitForDone(static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(limite.count(), 0, INT_MAX)));
 }
 
 void NaInterface(QPointer<QObject> contexto, std::move_only_function<void()> acao) {

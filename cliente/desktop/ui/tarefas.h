@@ -32,6 +32,7 @@
 #include <QThreadPool>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -80,6 +81,13 @@ void AfirmarThreadInterface();
 
 // Runs `trabalho` on the pool, behind the barrier. Any thread.
 void EmSegundoPlano(std::move_only_function<void()> trabalho);
+
+// For the end of the program, once the event loop has returned: cancels every task of every
+// window, drops the work not started yet and waits up to `limite` for what is running to end.
+// False when something is still running by then. Work left running while the process exits
+// would find the libraries it uses (OpenSSL, libcurl) already torn down by the exit-time
+// clean-up, so main returns only after this says true.
+[[nodiscard]] bool EncerrarSegundoPlano(std::chrono::milliseconds limite);
 
 // From any thread: runs `acao` on the UI thread if `contexto` still exists by then.
 // `contexto` is a guard taken on the UI thread; copying it around is thread-safe, reading

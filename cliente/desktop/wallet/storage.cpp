@@ -13,6 +13,7 @@
 #include <ctime>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -280,17 +281,32 @@ namespace {
 
 // Holds an exclusive lock on the wallet directory (advisory, taken only by address-book
 // saves) for as long as it lives; locking the directory leaves no lock file behind.
+//
+// Never waits for it unbounded: whatever holds it (another instance stopped in a debugger, a
+// stray flock(1)) could otherwise keep the save, and with it the program's exit, waiting
+// forever. Asks without blocking and retries every few milliseconds until `espera` is over.
 class TravaContatos {
 public:
-    explicit TravaContatos(const std::string& diretorio)
+    TravaContatos(const std::string& diretorio, std::chrono::milliseconds espera)
         : fd_(::open(diretorio.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ < 0) return;
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
+        if (fd_ < 0) {
+            erro_ = errno;
+            return;
+        }
+        using Relogio = std::chrono::steady_clock;
+        const auto limite = Relogio::now() + espera;
+        for (;;) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+            const int codigo = errno;
+            if (codigo == EINTR) continue;
+            const auto agora = Relogio::now();
+            if (codigo != EWOULDBLOCK || agora >= limite) {
+                erro_ = codigo;
                 ::close(fd_);
                 fd_ = -1;
                 return;
             }
+            std::this_thread::sleep_for(std::min<Relogio::duration>(kIntervaloTravaContatos, limite - agora));
         }
     }
     ~TravaContatos() {
@@ -299,20 +315,29 @@ public:
     TravaContatos(const TravaContatos&) = delete;
     TravaContatos& operator=(const TravaContatos&) = delete;
     [[nodiscard]] bool ok() const { return fd_ >= 0; }
+    [[nodiscard]] int erro() const { return erro_; }
 
 private:
+    // Short next to a save (a few milliseconds), long enough not to spin.
+    static constexpr std::chrono::milliseconds kIntervaloTravaContatos{20};
+
     int fd_;
+    int erro_ = 0;
 };
 
 }  // namespace
 
-vobrix::Resultado<std::string> SalvarContato(std::string_view nome, std::string_view endereco) {
+vobrix::Resultado<std::string> SalvarContato(std::string_view nome, std::string_view endereco,
+                                             std::chrono::milliseconds esperaTrava) {
     auto canonico = ValidarEnderecoDestino(endereco);
     if (!canonico) return std::unexpected(canonico.error());
 
     const std::string caminho = caminhoContatos();
-    const TravaContatos trava(ObterDiretorioCarteiras());
-    if (!trava.ok()) return vobrix::falha("falha ao bloquear contatos: " + std::string(std::strerror(errno)));
+    const TravaContatos trava(ObterDiretorioCarteiras(), esperaTrava);
+    if (!trava.ok()) {
+        if (trava.erro() == EWOULDBLOCK) return vobrix::falha(kErroContatosEmUso);
+        return vobrix::falha("falha ao bloquear contatos: " + std::string(std::strerror(trava.erro())));
+    }
 
     std::vector<Contato> contatos;
     std::string aviso;

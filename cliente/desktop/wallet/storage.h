@@ -4,6 +4,7 @@
 // screens run them in the background); ObterNomeArquivoCarteira switches the process-wide
 // active word list while it works, so nothing else may use the list until it returns.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -146,9 +147,16 @@ struct Contato {
 // write fails.
 //
 // The read-modify-write holds an exclusive lock on the wallet directory, so saves from
-// several windows or threads never lose each other's entries. A book that exists but
-// cannot be read is never overwritten: it is first renamed "contatos.json.ilegivel-<time>"
-// and the returned text says so (empty otherwise), for the user to be told once.
-[[nodiscard]] vobrix::Resultado<std::string> SalvarContato(std::string_view nome, std::string_view endereco);
+// several windows or threads never lose each other's entries. The lock is waited for at most
+// `esperaTrava`; when something else still holds it by then, the save fails with
+// kErroContatosEmUso and changes nothing. A book that exists but cannot be read is never
+// overwritten: it is first renamed "contatos.json.ilegivel-<time>" and the returned text says
+// so (empty otherwise), for the user to be told once.
+inline constexpr std::chrono::milliseconds kEsperaTravaContatos{5000};
+inline constexpr const char* kErroContatosEmUso =
+    "catalogo de contatos bloqueado por outro programa (talvez outra janela da carteira); "
+    "tente novamente em instantes";
+[[nodiscard]] vobrix::Resultado<std::string> SalvarContato(std::string_view nome, std::string_view endereco,
+                                                           std::chrono::milliseconds esperaTrava = kEsperaTravaContatos);
 
 }  // namespace wallet
