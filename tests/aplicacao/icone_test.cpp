@@ -1,17 +1,29 @@
 // The window's icon: an icon.png in the working directory first, then the icon theme's
 // io.vobrix.wallet, then the copy built into the program; a shown window is never without one.
+// Whatever sits in the working directory under that name (a FIFO, a link to a device, a huge
+// file) neither holds up the start nor gets read beyond an icon's size.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QMainWindow>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "qt_apoio.h"
@@ -34,7 +46,15 @@ std::pair<std::string, std::string> CoresDoIcone(const QIcon& icone) {
 
 const std::pair<std::string, std::string> kEmbutido{"#ff10b981", "#ff060810"};
 
-enum class IconePng { Nenhum, Valido, Ilegivel };
+enum class IconePng {
+    Nenhum,
+    Valido,
+    Ilegivel,
+    Fifo,               // would block a plain open until a writer came
+    LigacaoParaZero,    // a link to /dev/zero: endless bytes
+    LigacaoParaPng,     // a link to a good PNG elsewhere
+    GrandeDemais,       // a good PNG, padded past the size an icon may have
+};
 
 struct Caso {
     const char* nome;
@@ -89,17 +109,60 @@ TEST_P(Icone, WindowTakesTheFirstIconThatCanBeRead) {
         tema.fill(QColor(QString::fromStdString(kCorTema.first)));
         ASSERT_TRUE(tema.save(diretorioTema_ + QStringLiteral("/io.vobrix.wallet.png"), "PNG"));
     }
-    if (caso.iconePng == IconePng::Valido) {
-        QImage png(16, 16, QImage::Format_ARGB32);
-        png.fill(QColor(QString::fromStdString(kCorPng.first)));
-        ASSERT_TRUE(png.save(QStringLiteral("icon.png"), "PNG"));
-    } else if (caso.iconePng == IconePng::Ilegivel) {
-        QFile lixo(QStringLiteral("icon.png"));
-        ASSERT_TRUE(lixo.open(QIODevice::WriteOnly));
-        lixo.write("\x89PNG mas truncado");
+    QByteArray png;
+    {
+        QImage imagem(16, 16, QImage::Format_ARGB32);
+        imagem.fill(QColor(QString::fromStdString(kCorPng.first)));
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(imagem.save(&buffer, "PNG"));
+    }
+    const auto escrever = [](const QString& nome, const QByteArray& bytes) {
+        QFile arquivo(nome);
+        return arquivo.open(QIODevice::WriteOnly) && arquivo.write(bytes) == bytes.size();
+    };
+    switch (caso.iconePng) {
+        case IconePng::Nenhum: break;
+        case IconePng::Valido: ASSERT_TRUE(escrever(QStringLiteral("icon.png"), png)); break;
+        case IconePng::Ilegivel: ASSERT_TRUE(escrever(QStringLiteral("icon.png"), "\x89PNG mas truncado")); break;
+        case IconePng::Fifo: ASSERT_EQ(::mkfifo("icon.png", 0600), 0); break;
+        case IconePng::LigacaoParaZero: ASSERT_EQ(::symlink("/dev/zero", "icon.png"), 0); break;
+        case IconePng::LigacaoParaPng:
+            ASSERT_TRUE(QDir().mkpath(QStringLiteral("arte")));
+            ASSERT_TRUE(escrever(QStringLiteral("arte/vobrix.png"), png));
+            ASSERT_EQ(::symlink("arte/vobrix.png", "icon.png"), 0);
+            break;
+        case IconePng::GrandeDemais: {
+            // Still a PNG that loads (what follows IEND is ignored): only its size is wrong.
+            const QByteArray grande = png + QByteArray((1 << 20) + 1 - png.size(), '\0');
+            ASSERT_TRUE(QPixmap().loadFromData(grande, "PNG"));
+            ASSERT_TRUE(escrever(QStringLiteral("icon.png"), grande));
+            break;
+        }
     }
 
+    // Should the start block on the FIFO after all, a writer comes after a while and lets it
+    // go on, so that the test fails on its time instead of hanging.
+    std::mutex m;
+    std::condition_variable cv;
+    bool iniciado = false;
+    std::thread vigia([&] {
+        std::unique_lock trava(m);
+        if (cv.wait_for(trava, std::chrono::seconds(10), [&] { return iniciado; })) return;
+        const int fd = ::open("icon.png", O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    const auto inicio = std::chrono::steady_clock::now();
     const auto janela = ui::Iniciar(*apoio::Aplicacao());
+    const auto levou = std::chrono::steady_clock::now() - inicio;
+    {
+        const std::lock_guard trava(m);
+        iniciado = true;
+    }
+    cv.notify_all();
+    vigia.join();
+    EXPECT_LT(levou, std::chrono::seconds(5)) << "the start waited on icon.png";
+
     janela->show();
     ASSERT_TRUE(apoio::EsperarAte([&janela] { return !janela->windowIcon().isNull(); }))
         << "the window is shown without an icon";
@@ -111,7 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Caso{"NothingButTheBuiltInCopy", IconePng::Nenhum, false, kEmbutido},
                       Caso{"TheThemesIcon", IconePng::Nenhum, true, kCorTema},
                       Caso{"IconPngBeforeTheTheme", IconePng::Valido, true, kCorPng},
-                      Caso{"UnreadableIconPngIsPassedOver", IconePng::Ilegivel, false, kEmbutido}),
+                      Caso{"UnreadableIconPngIsPassedOver", IconePng::Ilegivel, false, kEmbutido},
+                      Caso{"FifoIsNeverWaitedOn", IconePng::Fifo, false, kEmbutido},
+                      Caso{"LinkToDevZeroIsNotRead", IconePng::LigacaoParaZero, false, kEmbutido},
+                      Caso{"LinkToAPngIsFollowed", IconePng::LigacaoParaPng, false, kCorPng},
+                      Caso{"IconPngLargerThanAnIconIsPassedOver", IconePng::GrandeDemais, false, kEmbutido}),
     [](const ::testing::TestParamInfo<Caso>& p) { return std::string(p.param.nome); });
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -12,6 +11,7 @@
 #include <QTranslator>
 #include <QWindow>
 
+#include <cstddef>
 #include <string>
 
 #include "network/api_cliente.h"
@@ -22,6 +22,7 @@
 #include "ui/tarefas.h"
 #include "ui/telas.h"
 #include "ui/theme.h"
+#include "wallet/arquivos.h"
 
 // The resources of a static library reach the program only when something refers to them;
 // outside any namespace, as Qt's macro requires.
@@ -29,6 +30,9 @@ static void RegistrarIconeEmbutido() { Q_INIT_RESOURCE(icone); }
 
 namespace ui {
 namespace {
+
+// An icon is a few kilobytes; this leaves room for any sensible one.
+constexpr std::size_t kTamanhoMaximoIcone = std::size_t{1} << 20;
 
 // Started from the menu the working directory holds no icon.png, and a window without an icon
 // of its own is shown by docks and task switchers with a generic one. The theme's copy is the
@@ -119,10 +123,14 @@ std::unique_ptr<QMainWindow> Iniciar(QApplication& app) {
     Privacidade::instancia().carregar();
     CarregarMinutosBloqueio();
 
-    QFile arquivoIcone(QStringLiteral("icon.png"));
-    if (arquivoIcone.open(QIODevice::ReadOnly)) {
+    // The working directory can hold anything under that name: a FIFO would stop the start
+    // before any window, /dev/zero behind a link would be read until memory runs out. Only a
+    // regular file of an icon's size is read.
+    if (const auto bytes = wallet::arquivos::LerArquivo("icon.png", kTamanhoMaximoIcone)) {
         QPixmap icone;
-        if (icone.loadFromData(arquivoIcone.readAll(), "PNG")) QApplication::setWindowIcon(QIcon(icone));
+        if (icone.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<uint>(bytes->size()), "PNG")) {
+            QApplication::setWindowIcon(QIcon(icone));
+        }
     }
 
     auto janela = std::make_unique<QMainWindow>();

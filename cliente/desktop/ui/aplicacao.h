@@ -19,9 +19,10 @@ inline constexpr int kAlturaJanela = 680;
 void PrepararAplicacao(QApplication& app);
 
 // Applies the stored scheme and node address, sets "icon.png" from the working directory as
-// the icon when it can be read (else the window takes the icon theme's io.vobrix.wallet, else
-// the copy built into the program, right after its first frame), and opens the main window on
-// the first screen (not shown yet).
+// the icon when it is a regular file (a link to one will do) of at most 1 MiB holding a PNG
+// (else the window takes the icon theme's io.vobrix.wallet, else the copy built into the
+// program, right after its first frame), and opens the main window on the first screen (not
+// shown yet). Nothing else of that name (a FIFO, a device) is ever opened.
 [[nodiscard]] std::unique_ptr<QMainWindow> Iniciar(QApplication& app);
 
 }  // namespace ui

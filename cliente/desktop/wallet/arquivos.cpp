@@ -173,8 +173,14 @@ std::vector<std::string> ListarNomes(const std::string& diretorio, std::string_v
 }
 
 vobrix::Resultado<std::string> LerArquivo(const std::string& caminho, std::size_t limite) {
-    // O_NONBLOCK so that opening a FIFO returns at once instead of waiting for a writer.
-    Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // Only a regular file is ever opened: opening a device can do things of its own (a tape
+    // rewinds, a terminal becomes ours), and a FIFO waits for a writer.
+    struct stat antes {};
+    if (::stat(caminho.c_str(), &antes) != 0) return vobrix::falha(erroSistema("abrir", caminho, errno));
+    if (!S_ISREG(antes.st_mode)) return vobrix::falha(caminho + ": nao e um arquivo comum");
+    // What is at the path may change before the open: O_NONBLOCK and O_NOCTTY keep whatever is
+    // there by then from blocking or taking over the terminal, and fstat below checks again.
+    Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) return vobrix::falha(erroSistema("abrir", caminho, errno));
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return vobrix::falha(erroSistema("ler", caminho, errno));
