@@ -15,6 +15,9 @@ namespace vobrix {
 // Longest text shown, in characters (code points).
 inline constexpr std::size_t kMaximoCaracteresExibicao = 512;
 
+// Longest name (a contact's) shown beside other text, in characters.
+inline constexpr std::size_t kMaximoCaracteresNome = 40;
+
 // The text as it may be shown:
 //  - each byte that is not part of valid UTF-8 (stray bytes, overlong forms, surrogates,
 //    truncated sequences) becomes U+FFFD;

@@ -43,11 +43,13 @@ class AbaAirGapped : public telas_apoio::TesteDeTela {
 protected:
     // The section on its own, as the frame builds it.
     void abrir() {
-        auto sessao = std::make_shared<ui::Sessao>(chave('1'));
+        sessao = std::make_shared<ui::Sessao>(chave('1'));
         sessao->janela = &janela;
         sessao->endereco = kProprio;
         ui::TrocarTela(&janela, ui::CriarAbaAirGapped(sessao));
     }
+
+    std::shared_ptr<ui::Sessao> sessao;
 
     template <typename T = QWidget>
     [[nodiscard]] T* w(const char* nome) const {
@@ -282,7 +284,9 @@ TEST_F(AbaAirGapped, FalhaAoSalvarMostraOMotivo) {
     abrir();
     preencher(kDestino, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"));
     assinar();
-    // A file where the wallet directory should be.
+    // A file where the wallet directory should be (made when the section read the address
+    // book from it).
+    ASSERT_TRUE(QDir(perfil.configuracao() + QStringLiteral("/moeda_wallet")).removeRecursively());
     perfil.escreverConfiguracao(QStringLiteral("moeda_wallet"), "");
     w<QPushButton>("botaoSalvarSignedtx")->click();
     ASSERT_TRUE(apoio::EsperarAte([] { return apoio::DialogoAberto(ui::kDialogoErro) != nullptr; }));
@@ -300,6 +304,73 @@ TEST_F(AbaAirGapped, SalvamentoQueTerminaDepoisDeSairDaSecaoNaoMexeEmNada) {
     telas_apoio::EsperarSegundoPlano();
     EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoInformacao), nullptr);
     EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoErro), nullptr);
+}
+
+// A typed fee above a hundred times the usual is asked about first, "Não" being the default;
+// "Não" signs nothing, "Sim" signs that fee.
+TEST_F(AbaAirGapped, TaxaDigitadaAcimaDoTetoPerguntaAntesDeAssinar) {
+    abrir();
+    const struct {
+        const char* taxa;
+        QString linhaTaxa;  // empty: no warning
+    } casos[] = {
+        {"1000000", {}},
+        {"1000001", QStringLiteral("• Taxa: 0.01000001 VBX (1.000.001 tovrel)\n")},
+        {"18446744073709551615",
+         QStringLiteral("• Taxa: 184467440737.09551615 VBX (18.446.744.073.709.551.615 tovrel)\n")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.taxa);
+        w<QPlainTextEdit>("saidaPayloadAssinado")->clear();
+        preencher(kDestino, QStringLiteral("1"), QString::fromLatin1(c.taxa), QStringLiteral("3"));
+        if (!c.linhaTaxa.isEmpty()) {
+            w<QPushButton>("botaoAssinarOffline")->click();
+            QMessageBox* aviso = apoio::DialogoAberto(ui::kDialogoAviso);
+            ASSERT_NE(aviso, nullptr);
+            EXPECT_EQ(aviso->windowTitle(), QStringLiteral("Taxa Muito Alta"));
+            EXPECT_TRUE(aviso->text().contains(c.linhaTaxa)) << aviso->text().toStdString();
+            EXPECT_TRUE(aviso->text().contains(QStringLiteral("Confira o valor digitado no campo de taxa")));
+            EXPECT_EQ(aviso->defaultButton(), aviso->button(QMessageBox::No));
+            ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoAviso, QMessageBox::No));
+            EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoInformacao), nullptr);
+            EXPECT_TRUE(saida().isEmpty());
+
+            w<QPushButton>("botaoAssinarOffline")->click();
+            ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoAviso, QMessageBox::Yes));
+            ASSERT_TRUE(apoio::EsperarAte([] { return apoio::DialogoAberto(ui::kDialogoInformacao) != nullptr; }));
+            telas_apoio::FecharDialogo(ui::kDialogoInformacao);
+        } else {
+            EXPECT_TRUE(assinar().startsWith(QStringLiteral("Sua transação (Nonce #3)")));
+        }
+        EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoAviso), nullptr);
+        const auto exportado = nlohmann::json::parse(saida().toStdString(), nullptr, false);
+        ASSERT_TRUE(exportado.is_object()) << saida().toStdString();
+        EXPECT_EQ(exportado["taxa"].get<std::uint64_t>(), std::stoull(c.taxa));
+    }
+}
+
+// A destination with the ends of a counterparty of the last history load and another middle
+// is shown beside it before anything is signed.
+TEST_F(AbaAirGapped, DestinoParecidoComOHistoricoPerguntaAntesDeAssinar) {
+    abrir();
+    sessao->contrapartes->adicionar(kDestino.toStdString());
+    const QString falso = QString::fromStdString(telas_apoio::EnderecoParecido(kDestino.toStdString()));
+    preencher(falso, QStringLiteral("1"), QStringLiteral("10000"), QStringLiteral("0"));
+    w<QPushButton>("botaoAssinarOffline")->click();
+    QMessageBox* aviso = apoio::DialogoAberto(ui::kDialogoAviso);
+    ASSERT_NE(aviso, nullptr);
+    EXPECT_EQ(aviso->windowTitle(), QStringLiteral("Endereço Parecido"));
+    EXPECT_TRUE(aviso->text().contains(QStringLiteral("Conhecido, do seu histórico de transações:\n")))
+        << aviso->text().toStdString();
+    EXPECT_EQ(aviso->defaultButton(), aviso->button(QMessageBox::No));
+    ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoAviso, QMessageBox::No));
+    EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoInformacao), nullptr);
+    EXPECT_TRUE(saida().isEmpty());
+
+    // The counterparty itself signs at once.
+    preencher(kDestino, QStringLiteral("1"), QStringLiteral("10000"), QStringLiteral("0"));
+    EXPECT_TRUE(assinar().startsWith(QStringLiteral("Sua transação (Nonce #0)")));
+    EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoAviso), nullptr);
 }
 
 }  // namespace

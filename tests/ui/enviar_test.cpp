@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,10 @@
 #include "telas_apoio.h"
 #include "ui/components.h"
 #include "ui/privacidade.h"
+#include "ui/secoes.h"
 #include "ui/telas/dashboard.h"
 #include "wallet/chaves.h"
+#include "wallet/parecidos.h"
 #include "wallet/storage.h"
 
 namespace {
@@ -505,6 +508,170 @@ TEST_F(Enviar, ContatoEscolhidoPreencheOEnderecoCompletoDaqueleContato) {
     destino()->setText(QStringLiteral("digitado"));
     c->setCurrentIndex(0);
     EXPECT_EQ(destino()->text(), QStringLiteral("digitado"));
+}
+
+// ---- Warnings before the confirmation ------------------------------------------------------
+
+// The node names the fee and the signature covers it: above a hundred times the usual, the
+// user is asked first, "Não" being the default, and "Não" signs and posts nothing.
+TEST_F(Enviar, TaxaAcimaDoTetoPedeAvisoAntesDaConfirmacao) {
+    teste::NoFalso no;
+    no.Responder("GET", "/conta/*", 200, contaJson(200'000'000'000ull, 2000.0, 4));
+    network::SetNodeURL(no.URL());
+    abrir();
+
+    const struct {
+        std::uint64_t taxa;
+        QString linhaTaxa;   // empty: no warning
+        QString linhaVezes;
+    } casos[] = {
+        {10'000, {}, {}},
+        {1'000'000, {}, {}},  // the ceiling itself is still a fee paid without asking
+        {1'000'001, QStringLiteral("• Taxa: 0.01000001 VBX (1.000.001 tovrel)\n"),
+         QStringLiteral("• Equivale a mais de 100 vezes a taxa usual de 10.000 tovrel\n")},
+        {95'000'000'000ull, QStringLiteral("• Taxa: 950.00000000 VBX (95.000.000.000 tovrel)\n"),
+         QStringLiteral("• Equivale a 9.500.000 vezes a taxa usual de 10.000 tovrel\n")},
+    };
+    const auto algumDialogo = [] {
+        return apoio::EsperarAte([] {
+            return apoio::DialogoAberto(ui::kDialogoAviso) != nullptr ||
+                   apoio::DialogoAberto(ui::kDialogoConfirmacao) != nullptr;
+        });
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.taxa);
+        no.Responder("GET", "/taxa", 200, nlohmann::json{{"taxa_minima", c.taxa}}.dump());
+        preencher(q(kDestino), QStringLiteral("1"));
+        botaoEnviar()->click();
+        ASSERT_TRUE(algumDialogo());
+        if (c.linhaTaxa.isEmpty()) {
+            EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoAviso), nullptr);
+        } else {
+            QMessageBox* aviso = apoio::DialogoAberto(ui::kDialogoAviso);
+            ASSERT_NE(aviso, nullptr);
+            EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoConfirmacao), nullptr);
+            EXPECT_EQ(aviso->windowTitle(), QStringLiteral("Taxa Muito Alta"));
+            EXPECT_TRUE(aviso->text().contains(c.linhaTaxa)) << aviso->text().toStdString();
+            EXPECT_TRUE(aviso->text().contains(c.linhaVezes)) << aviso->text().toStdString();
+            EXPECT_EQ(aviso->defaultButton(), aviso->button(QMessageBox::No));
+
+            ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoAviso, QMessageBox::No));
+            telas_apoio::EsperarSegundoPlano();
+            EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoConfirmacao), nullptr);
+            EXPECT_TRUE(botaoEnviar()->isEnabled());
+
+            // Asked again and accepted: the confirmation follows, with that fee.
+            botaoEnviar()->click();
+            ASSERT_TRUE(apoio::EsperarAte([] { return apoio::DialogoAberto(ui::kDialogoAviso) != nullptr; }));
+            ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoAviso, QMessageBox::Yes));
+        }
+        ASSERT_TRUE(apoio::EsperarAte([] { return apoio::DialogoAberto(ui::kDialogoConfirmacao) != nullptr; }));
+        EXPECT_TRUE(apoio::DialogoAberto(ui::kDialogoConfirmacao)
+                        ->text()
+                        .contains(QStringLiteral("• Taxa da Rede: %1 tovrel\n").arg(c.taxa)));
+        ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoConfirmacao, QMessageBox::No));
+    }
+    telas_apoio::EsperarSegundoPlano();
+    for (const auto& r : no.Recebidas()) EXPECT_NE(r.metodo, "POST");
+}
+
+// A destination with the ends of a contact's address and another middle is shown beside it
+// before the node is even asked; the contact's own address goes straight on.
+TEST_F(Enviar, DestinoParecidoComContatoAvisaAntesDeConsultarONo) {
+    const std::string falso = telas_apoio::EnderecoParecido(kDestino);
+    ASSERT_TRUE(wallet::SalvarContato("Loja", kDestino).has_value());
+    teste::NoFalso no;
+    no.Responder("GET", "/conta/*", 200, contaJson(1'000'000'000ull, 10.0, 0));
+    no.Responder("GET", "/taxa", 200, R"({"taxa_minima": 10000})");
+    network::SetNodeURL(no.URL());
+    abrir();
+
+    preencher(q(falso), QStringLiteral("1"));
+    const QString texto = enviarEEsperar(ui::kDialogoAviso);
+    QMessageBox* aviso = apoio::DialogoAberto(ui::kDialogoAviso);
+    ASSERT_NE(aviso, nullptr);
+    EXPECT_EQ(aviso->windowTitle(), QStringLiteral("Endereço Parecido"));
+    EXPECT_EQ(aviso->defaultButton(), aviso->button(QMessageBox::No));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Conhecido, do contato “Loja”:\n"))) << texto.toStdString();
+    // Both whole, in groups of four; the first group is the same in both and left unmarked.
+    const wallet::GruposComparados grupos = wallet::CompararEmGrupos(falso, kDestino);
+    EXPECT_TRUE(texto.contains(q(grupos.conhecido) + QStringLiteral("\nDestino:\n") + q(grupos.destino)))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(q(kDestino.substr(0, 4) + " "))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(u'[')) << texto.toStdString();
+
+    ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoAviso, QMessageBox::No));
+    telas_apoio::EsperarSegundoPlano();
+    // The status poll asks for the account too; only the send asks for the fee.
+    for (const auto& r : no.Recebidas()) EXPECT_NE(r.caminho, "/taxa");
+    EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoConfirmacao), nullptr);
+    EXPECT_EQ(destino()->text(), q(falso));
+
+    // "Sim" goes on to the node and the confirmation, for the address typed.
+    enviarEEsperar(ui::kDialogoAviso);
+    ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoAviso, QMessageBox::Yes));
+    ASSERT_TRUE(apoio::EsperarAte([] { return apoio::DialogoAberto(ui::kDialogoConfirmacao) != nullptr; }));
+    EXPECT_TRUE(apoio::DialogoAberto(ui::kDialogoConfirmacao)->text().contains(q("• Destino: " + falso + "\n")));
+    ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoConfirmacao, QMessageBox::No));
+
+    // The contact itself: no warning.
+    preencher(q(kDestino), QStringLiteral("1"));
+    enviarEEsperar(ui::kDialogoConfirmacao);
+    EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoAviso), nullptr);
+    ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoConfirmacao, QMessageBox::No));
+}
+
+// The history's counterparties outlive the history section: a look-alike of one is caught in
+// the send section shown after it.
+TEST_F(Enviar, DestinoParecidoComQuemEstaNoHistoricoAvisa) {
+    const std::string falso = telas_apoio::EnderecoParecido(kOutro);
+    teste::NoFalso no;
+    no.Responder("GET", "/historico/*", 200,
+                 nlohmann::json::array({{{"de", kOutro}, {"para", kProprio}, {"valor", 1}, {"taxa", 10000},
+                                         {"nonce", 0}, {"assinatura", ""}, {"bloco_altura", 1}, {"timestamp", 0},
+                                         {"bloco_hash", ""}, {"confirmada", true}}})
+                     .dump());
+    network::SetNodeURL(no.URL());
+    ui::ExibirDashboard(&janela, chavePropria(), QStringLiteral("carteira_teste.dat"));
+    clicar(QStringLiteral("botaoSecao_historico"));
+    const auto sessao = ui::SessaoAberta(janela).lock();
+    ASSERT_NE(sessao, nullptr);
+    ASSERT_TRUE(apoio::EsperarAte([&] { return !sessao->contrapartes->enderecos().empty(); }));
+    clicar(QStringLiteral("botaoSecao_enviar"));
+    ASSERT_NE(secao(), nullptr);
+
+    preencher(q(falso), QStringLiteral("1"));
+    const QString texto = enviarEEsperar(ui::kDialogoAviso);
+    EXPECT_TRUE(texto.contains(QStringLiteral("Conhecido, do seu histórico de transações:\n") +
+                               q(wallet::CompararEmGrupos(falso, kOutro).conhecido)))
+        << texto.toStdString();
+    ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoAviso, QMessageBox::No));
+}
+
+// A contact's name is the user's to write, or anybody's who hands them an address book: it
+// shows as the text it is, never as markup, and without the characters that reorder it.
+TEST_F(Enviar, NomeDeContatoHostilApareceComoTextoSimples) {
+    const std::string nome = "\u202E<font size=6 color=red>ALICE</font>\u200F<img src=/etc/x.png>";
+    ASSERT_TRUE(wallet::SalvarContato(nome, kDestino).has_value());
+    abrir();
+
+    QComboBox* c = contatos();
+    c->setCurrentIndex(1);
+    // Without the overrides, and cut at forty characters.
+    const QString esperado =
+        QStringLiteral("<font size=6 color=red>ALICE</font><img… (%1...)").arg(q(kDestino.substr(0, 8)));
+    EXPECT_EQ(c->itemText(1), esperado);
+    // The tooltip, read the way a tooltip reads it, says exactly the option's text.
+    const QString dica = c->toolTip();
+    EXPECT_TRUE(dica.contains(QStringLiteral("&lt;font"))) << dica.toStdString();
+    QTextDocument documento;
+    if (Qt::mightBeRichText(dica)) {
+        documento.setHtml(dica);
+    } else {
+        documento.setPlainText(dica);
+    }
+    EXPECT_EQ(documento.toPlainText(), esperado);
+    EXPECT_EQ(c->accessibleDescription(), esperado);
 }
 
 // ---- Requests under way ----------------------------------------------------------------------

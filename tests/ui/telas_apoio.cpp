@@ -115,4 +115,17 @@ QString EnderecoNoDashboard(const QMainWindow& janela) {
     return curto != nullptr ? curto->toolTip() : QString();
 }
 
+std::string EnderecoParecido(const std::string& original) {
+    // One of the sixteen digits at a middle position nearly always gives a point of the curve.
+    for (std::size_t pos = 20; pos < 40 && pos < original.size(); ++pos) {
+        for (const char c : std::string("0123456789abcdef")) {
+            std::string s = original;
+            s[pos] = c;
+            if (s != original && wallet::ValidarEnderecoDestino(s)) return s;
+        }
+    }
+    ADD_FAILURE() << "no look-alike key for " << original;
+    return original;
+}
+
 }  // namespace telas_apoio

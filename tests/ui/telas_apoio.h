@@ -79,4 +79,8 @@ QByteArray LerArquivo(const QString& caminho);
 // The dashboard's own address (the balance card's tooltip); empty when no dashboard shows.
 QString EnderecoNoDashboard(const QMainWindow& janela);
 
+// A public key that begins and ends as `original` does (6 and 4 characters) with another
+// middle: the look-alike an address poisoner would make. `original` itself when none is found.
+std::string EnderecoParecido(const std::string& original);
+
 }  // namespace telas_apoio

@@ -13,6 +13,7 @@
 
 #include "comum/texto.h"
 #include "comum/valor.h"
+#include "ui/componentes/campos.h"
 #include "ui/privacidade.h"
 #include "ui/theme.h"
 
@@ -230,9 +231,12 @@ QVariant ModeloHistorico::data(const QModelIndex& indice, int papel) const {
         case PapelDirecao: return palavra(recebida);
         case PapelDetalhe: return detalhe(historico_, agenda_, i, kSaldoOculto);
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
-            return textoValor() + QStringLiteral("  ") + palavra(recebida) + u'\n' +
-                   detalhe(historico_, agenda_, i, kSaldoOculto);
+        case Qt::ToolTipRole: {
+            const QString texto = textoValor() + QStringLiteral("  ") + palavra(recebida) + u'\n' +
+                                  detalhe(historico_, agenda_, i, kSaldoOculto);
+            // The detail names a contact, whose name may look like markup.
+            return papel == Qt::ToolTipRole ? TextoDica(texto) : texto;
+        }
         case Qt::AccessibleTextRole:
             // The arrow says nothing a listener needs; the word says it all. Hidden amounts
             // are said as such, not as a row of dots.

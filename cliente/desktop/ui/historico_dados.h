@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "bloco/bloco.h"
+#include "comum/texto_exibicao.h"
 
 namespace wallet {
 struct Contato;
@@ -188,7 +189,7 @@ private:
 class Agenda {
 public:
     // Longest name shown beside an address, in characters.
-    static constexpr std::size_t kMaximoCaracteresNome = 40;
+    static constexpr std::size_t kMaximoCaracteresNome = vobrix::kMaximoCaracteresNome;
 
     Agenda() = default;
     explicit Agenda(const std::vector<wallet::Contato>& contatos);

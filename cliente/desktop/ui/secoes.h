@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "wallet/chaves.h"
+#include "wallet/parecidos.h"
 
 namespace ui {
 
@@ -40,6 +41,10 @@ struct Sessao {
     VinculoTexto* bindSaldoBase = nullptr;
     VinculoTexto* bindStatusRede = nullptr;
     VinculoTexto* bindInfoBloco = nullptr;
+
+    // The counterparties of the last history load, kept after the history section is left:
+    // a destination that merely looks like one of them is worth a warning before a send.
+    std::shared_ptr<wallet::Contrapartes> contrapartes = std::make_shared<wallet::Contrapartes>();
 
     // Shows the section `id` (an unknown one leaves the current section in place).
     std::function<void(const QString& id)> irPara;

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QStyle>
 #include <QStylePainter>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <utility>
@@ -222,9 +223,13 @@ QPlainTextEdit* EntradaMultilinha(const QString& nomeObjeto, const QString& plac
     return entrada;
 }
 
+QString TextoDica(const QString& texto) {
+    return Qt::mightBeRichText(texto) ? Qt::convertFromPlainText(texto, Qt::WhiteSpaceNormal) : texto;
+}
+
 CaixaSelecao::CaixaSelecao(QWidget* pai) : QComboBox(pai) {
     connect(this, &QComboBox::currentTextChanged, this, [this](const QString& texto) {
-        setToolTip(texto);
+        setToolTip(TextoDica(texto));
         setAccessibleDescription(texto);
     });
 }

@@ -50,6 +50,12 @@ struct EstiloTexto {
 [[nodiscard]] QPlainTextEdit* EntradaMultilinha(const QString& nomeObjeto, const QString& placeholder = {},
                                                 int linhasVisiveis = 4);
 
+// What a tooltip should be given to show `texto` as it is. A tooltip draws its text as markup
+// whenever the text looks like markup, so a contact named "<font size=6>…" would be drawn
+// large, or an image loaded: such a text comes back escaped (it still reads as written), any
+// other unchanged. Every tooltip that may hold a text from outside is set through it.
+[[nodiscard]] QString TextoDica(const QString& texto);
+
 inline constexpr char kPlaceholderSelecao[] = "(Select one)";
 
 // A select whose closed box, when too narrow for the chosen text, cuts it in the middle, so

@@ -16,7 +16,7 @@
 namespace ui {
 namespace {
 
-enum class Tipo { Informacao, Erro, Confirmacao };
+enum class Tipo { Informacao, Erro, Confirmacao, Aviso };
 
 // A message box wearing a flat badge in the scheme's colours instead of the platform's stock
 // icon. The badge is painted again when the box is shown, changes screens or is restyled, so it
@@ -54,6 +54,9 @@ private:
         } else if (tipo_ == Tipo::Confirmacao) {
             cor = u"warning";
             simbolo = QStringLiteral("?");
+        } else if (tipo_ == Tipo::Aviso) {
+            cor = u"warning";
+            simbolo = QStringLiteral("!");
         }
         // The scheme's background on the badge reads on the bright colours of the dark scheme
         // and on the deeper ones of the light scheme alike.
@@ -158,6 +161,21 @@ QMessageBox* abrirDialogo(QWidget* janela, Tipo tipo, const char* nomeObjeto, co
     return caixa;
 }
 
+QMessageBox* perguntar(QWidget* janela, Tipo tipo, const char* nomeObjeto, const QString& titulo,
+                       const QString& mensagem, std::function<void(bool)> resposta) {
+    QMessageBox* caixa =
+        abrirDialogo(janela, tipo, nomeObjeto, titulo, mensagem, QMessageBox::Yes | QMessageBox::No);
+    // A stray Enter must not confirm a transfer: "Não" is the default.
+    caixa->setDefaultButton(QMessageBox::No);
+    caixa->setEscapeButton(QMessageBox::No);
+    // `finished` comes exactly once however the box is closed.
+    QObject::connect(caixa, &QDialog::finished, caixa, [caixa, resposta = std::move(resposta)](int) {
+        const bool sim = caixa->clickedButton() == caixa->button(QMessageBox::Yes);
+        if (resposta) ComBarreira([&] { resposta(sim); });
+    });
+    return caixa;
+}
+
 }  // namespace
 
 // --- Dialogs ----------------------------------------------------------------------------------
@@ -177,17 +195,12 @@ QMessageBox* MostrarInformacao(QWidget* janela, const QString& titulo, const QSt
 
 QMessageBox* MostrarConfirmacao(QWidget* janela, const QString& titulo, const QString& mensagem,
                                 std::function<void(bool)> resposta) {
-    QMessageBox* caixa = abrirDialogo(janela, Tipo::Confirmacao, kDialogoConfirmacao, titulo, mensagem,
-                                      QMessageBox::Yes | QMessageBox::No);
-    // A stray Enter must not confirm a transfer: "Não" is the default.
-    caixa->setDefaultButton(QMessageBox::No);
-    caixa->setEscapeButton(QMessageBox::No);
-    // `finished` comes exactly once however the box is closed.
-    QObject::connect(caixa, &QDialog::finished, caixa, [caixa, resposta = std::move(resposta)](int) {
-        const bool sim = caixa->clickedButton() == caixa->button(QMessageBox::Yes);
-        if (resposta) ComBarreira([&] { resposta(sim); });
-    });
-    return caixa;
+    return perguntar(janela, Tipo::Confirmacao, kDialogoConfirmacao, titulo, mensagem, std::move(resposta));
+}
+
+QMessageBox* MostrarAviso(QWidget* janela, const QString& titulo, const QString& mensagem,
+                          std::function<void(bool)> resposta) {
+    return perguntar(janela, Tipo::Aviso, kDialogoAviso, titulo, mensagem, std::move(resposta));
 }
 
 void FecharDialogos(QWidget* janela) {

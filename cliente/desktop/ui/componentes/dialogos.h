@@ -26,6 +26,7 @@ namespace ui {
 inline constexpr char kDialogoErro[] = "dialogoErro";
 inline constexpr char kDialogoInformacao[] = "dialogoInformacao";
 inline constexpr char kDialogoConfirmacao[] = "dialogoConfirmacao";
+inline constexpr char kDialogoAviso[] = "dialogoAviso";
 
 QMessageBox* MostrarErro(QWidget* janela, const QString& mensagem);
 QMessageBox* MostrarErro(QWidget* janela, const vobrix::Erro& erro);
@@ -34,6 +35,11 @@ QMessageBox* MostrarInformacao(QWidget* janela, const QString& titulo, const QSt
 // runs if the window is gone first.
 QMessageBox* MostrarConfirmacao(QWidget* janela, const QString& titulo, const QString& mensagem,
                                 std::function<void(bool)> resposta);
+
+// A confirmation that warns: something looks wrong and going on may cost the user. Asked as
+// MostrarConfirmacao, with "Não" as the default, under a warning badge of its own.
+QMessageBox* MostrarAviso(QWidget* janela, const QString& titulo, const QString& mensagem,
+                          std::function<void(bool)> resposta);
 
 // Closes every dialog of `janela`'s window, open or waiting, unanswered: a confirmation's
 // `resposta` never runs. Dialogs asked for afterwards open as usual.

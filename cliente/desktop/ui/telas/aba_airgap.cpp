@@ -6,16 +6,20 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTextOption>
 #include <QVBoxLayout>
 
 #include <string>
+#include <vector>
 
+#include "ui/avisos_envio.h"
 #include "ui/components.h"
 #include "ui/qrcode.h"
 #include "ui/secoes.h"
 #include "ui/tarefas.h"
 #include "wallet/offline.h"
+#include "wallet/storage.h"
 
 namespace ui {
 
@@ -92,19 +96,34 @@ public:
     QPushButton* salvar_ = Botao(QStringLiteral("💾 Salvar Arquivo (.signedtx)"), QStringLiteral("botaoSalvarSignedtx"), {});
 
 private:
+    // The checks, then a destination that looks like a known one, then a fee above the
+    // ceiling; what was typed when the button was pressed is what gets signed.
     void assinar() {
         QMainWindow* janela = sessao_->janela;
-        auto tx = wallet::AssinarTransacaoOffline(sessao_->chave, sessao_->endereco.toStdString(),
-                                                  {.destino = destino_->text().toStdString(),
-                                                   .quantia = quantia_->text().toStdString(),
-                                                   .taxa = taxa_->text().toStdString(),
-                                                   .nonce = nonce_->text().toStdString()},
-                                                  agoraEmSegundos());
-        if (!tx) {
-            MostrarErro(janela, mensagemRecusa(tx.error()));
+        auto pedido = wallet::VerificarTransacaoOffline(sessao_->endereco.toStdString(),
+                                                        {.destino = destino_->text().toStdString(),
+                                                         .quantia = quantia_->text().toStdString(),
+                                                         .taxa = taxa_->text().toStdString(),
+                                                         .nonce = nonce_->text().toStdString()});
+        if (!pedido) {
+            MostrarErro(janela, mensagemRecusa(pedido.error()));
             return;
         }
-        auto texto = wallet::SerializarTransacaoOffline(*tx);
+        QPointer<FormularioOffline> formulario(this);
+        const auto assinarSeAinda = [formulario, pedido = *pedido] {
+            if (formulario != nullptr) formulario->assinarPedido(pedido);
+        };
+        ConferirDestino(janela, pedido->para, contatos_, *sessao_->contrapartes, UsoDestino::Transferencia,
+                        [janela, taxa = pedido->taxa, assinarSeAinda] {
+                            ConferirTaxa(janela, taxa, OrigemTaxa::Digitada, assinarSeAinda);
+                        });
+    }
+
+    void assinarPedido(const wallet::PedidoOffline& pedido) {
+        QMainWindow* janela = sessao_->janela;
+        const wallet::TransacaoOffline tx =
+            wallet::AssinarPedidoOffline(sessao_->chave, sessao_->endereco.toStdString(), pedido, agoraEmSegundos());
+        auto texto = wallet::SerializarTransacaoOffline(tx);
         if (!texto) {
             MostrarErro(janela, QStringLiteral("Erro ao serializar JSON: %1")
                                     .arg(QString::fromStdString(texto.error().mensagem())));
@@ -112,7 +131,7 @@ private:
         }
         const QString exportacao = QString::fromStdString(*texto);
         saida_->setPlainText(exportacao);
-        mostrarQR(exportacao, tx->nonce);
+        mostrarQR(exportacao, tx.nonce);
 
         MostrarInformacao(
             janela, QStringLiteral("Transação Assinada com Sucesso!"),
@@ -120,8 +139,8 @@ private:
                            "Hash da TX: %2...\n\n"
                            "Você pode ler o QR Code com a câmera do smartphone ou copiar o payload para "
                            "transmitir.")
-                .arg(tx->nonce)
-                .arg(QString::fromStdString(tx->txHash.substr(0, 16))));
+                .arg(tx.nonce)
+                .arg(QString::fromStdString(tx.txHash.substr(0, 16))));
     }
 
     void mostrarQR(const QString& exportacao, std::uint64_t nonce) {
@@ -174,6 +193,8 @@ private:
     }
 
     SessaoPtr sessao_;
+    // The address book as it was when the section was built, as the send section has it.
+    std::vector<wallet::Contato> contatos_ = wallet::ListarContatos();
     Tarefa* gravacao_ = new Tarefa(this);
 };
 

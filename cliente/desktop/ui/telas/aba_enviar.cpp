@@ -27,6 +27,7 @@
 #include "comum/texto_exibicao.h"
 #include "comum/valor.h"
 #include "network/api_cliente.h"
+#include "ui/avisos_envio.h"
 #include "ui/components.h"
 #include "ui/privacidade.h"
 #include "ui/secoes.h"
@@ -121,19 +122,30 @@ public:
             ocupar(maximo_, QStringLiteral("⏳")));
     }
 
+    // The checks that need no node, then a destination that looks like a known one, then the
+    // node's account and fee, a fee above the ceiling, and the confirmation.
     void revisar() {
         Digitado digitado{destino_->text().toStdString(), quantia_->text().toStdString()};
-        if (auto pedido = wallet::VerificarTransferencia(proprio(), digitado.entrada()); !pedido) {
+        auto pedido = wallet::VerificarTransferencia(proprio(), digitado.entrada());
+        if (!pedido) {
             MostrarErro(sessao_->janela, mensagem(pedido.error()));
             return;
         }
+        QPointer<FormularioEnvio> formulario(this);
+        ConferirDestino(sessao_->janela, pedido->destino, contatos_, *sessao_->contrapartes, UsoDestino::Transferencia,
+                        [formulario, digitado = std::move(digitado)]() mutable {
+                            if (formulario != nullptr) formulario->consultar(std::move(digitado));
+                        });
+    }
+
+private:
+    void consultar(Digitado digitado) {
         consulta_->iniciar(
             [endereco = proprio()](std::stop_token parar) { return consultarNo(endereco, parar); },
             [this, digitado = std::move(digitado)](EstadoNo estado) { confirmar(digitado, std::move(estado)); },
             ocupar(enviar_, QStringLiteral("⏳  Consultando o nó...")));
     }
 
-private:
     void confirmar(const Digitado& digitado, EstadoNo estado) {
         if (!estado.conta) {
             MostrarErro(sessao_->janela,
@@ -174,11 +186,16 @@ private:
                 .arg(tx.Taxa)
                 .arg(tx.Nonce);
         QPointer<FormularioEnvio> formulario(this);
-        MostrarConfirmacao(sessao_->janela, QStringLiteral("Confirmar Envio"), detalhes,
-                           [formulario, tx = std::move(tx)](bool sim) mutable {
-                               // The confirmation answered after the section was left signs nothing.
-                               if (sim && formulario != nullptr) formulario->transmitir(std::move(tx));
-                           });
+        QMainWindow* janela = sessao_->janela;
+        ConferirTaxa(janela, tx.Taxa, OrigemTaxa::No,
+                     [janela, formulario, detalhes, tx = std::move(tx)]() mutable {
+                         MostrarConfirmacao(janela, QStringLiteral("Confirmar Envio"), detalhes,
+                                            [formulario, tx = std::move(tx)](bool sim) mutable {
+                                                // The confirmation answered after the section was
+                                                // left signs nothing.
+                                                if (sim && formulario != nullptr) formulario->transmitir(std::move(tx));
+                                            });
+                     });
     }
 
     // The outcome of a submission is the window's: its dialog shows whatever screen is on by
@@ -234,7 +251,8 @@ QWidget* CriarAbaEnviar(const SessaoPtr& sessao) {
     std::vector<wallet::Contato> contatos = wallet::ListarContatos();
     QStringList opcoes{QStringLiteral("Selecione um contato salvo...")};
     for (const wallet::Contato& c : contatos) {
-        opcoes << QStringLiteral("%1 (%2...)").arg(paraQString(c.Nome),
+        // The name as the book has it may carry bidirectional overrides or a huge text.
+        opcoes << QStringLiteral("%1 (%2...)").arg(paraQString(vobrix::TextoExibivel(c.Nome, vobrix::kMaximoCaracteresNome)),
                                                    paraQString(vobrix::texto::Prefixo(c.Endereco, 8)));
     }
     QComboBox* selecao = Selecao(QStringLiteral("selecaoContato"), opcoes);

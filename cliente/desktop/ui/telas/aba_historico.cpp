@@ -14,8 +14,10 @@
 #include <stop_token>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "network/api_cliente.h"
+#include "wallet/parecidos.h"
 #include "wallet/storage.h"
 #include "ui/components.h"
 #include "ui/exportar_csv.h"
@@ -41,10 +43,12 @@ constexpr auto kEsperaRemessa = 100ms;
 // While waiting on a slow node, a block leaves at most this often.
 constexpr auto kEsperaLenta = 50ms;
 
-// What a load hands over while it runs: the next rows and the store they belong with.
+// What a load hands over while it runs: the next rows, the store they belong with, and the
+// counterparties first seen in them (up to the bound the send section keeps).
 struct Remessa {
     historico::BlocoPtr bloco;
     std::shared_ptr<const historico::Frio> frio;
+    std::vector<std::string> contrapartes;
 };
 
 // Reads the history of `endereco`, handing its rows over in blocks. The signatures and hashes
@@ -53,10 +57,17 @@ vobrix::Resultado<std::size_t> LerEmBlocos(const std::string& endereco, const st
                                            const std::stop_token& parar, const Tarefa::Remessa<Remessa>& enviar) {
     const std::shared_ptr<historico::Frio> frio = historico::Frio::Criar(diretorio);
     historico::Montador montador(endereco, frio);
+    wallet::Contrapartes vistas;
+    std::size_t entregues = 0;
     std::size_t limite = kPrimeiraRemessa;
     auto ultima = std::chrono::steady_clock::now();
     const auto despachar = [&] {
-        if (historico::BlocoPtr bloco = montador.fechar()) enviar(Remessa{std::move(bloco), frio});
+        if (historico::BlocoPtr bloco = montador.fechar()) {
+            const std::vector<std::string>& todas = vistas.enderecos();
+            std::vector<std::string> novas(todas.begin() + static_cast<std::ptrdiff_t>(entregues), todas.end());
+            entregues = todas.size();
+            enviar(Remessa{std::move(bloco), frio, std::move(novas)});
+        }
         ultima = std::chrono::steady_clock::now();
         limite = std::min(2 * limite, kMaiorRemessa);
     };
@@ -64,6 +75,7 @@ vobrix::Resultado<std::size_t> LerEmBlocos(const std::string& endereco, const st
         endereco,
         [&](const bloco::TransacaoHistorico& tx) {
             montador.adicionar(tx);
+            vistas.adicionar(tx.De == endereco ? tx.Para : tx.De);  // the counterparty, as the rows take it
             if (montador.pendentes() >= limite || std::chrono::steady_clock::now() - ultima >= kEsperaRemessa) {
                 despachar();
             }
@@ -110,9 +122,11 @@ public:
         QWidget* cartao;
     };
 
-    SecaoHistorico(QWidget* raiz, std::string endereco, Partes partes)
+    SecaoHistorico(QWidget* raiz, std::string endereco, std::shared_ptr<wallet::Contrapartes> contrapartes,
+                   Partes partes)
         : QObject(raiz),
           endereco_(std::move(endereco)),
+          contrapartes_(std::move(contrapartes)),
           p_(partes),
           carga_(new Tarefa(p_.vista)),
           filtragem_(new Tarefa(p_.vista)) {
@@ -139,7 +153,11 @@ public:
             },
             [this](Remessa remessa) {
                 // A filter still being worked out belongs to the rows being replaced.
-                if (remessa.bloco->inicio == 0) filtragem_->cancelar();
+                if (remessa.bloco->inicio == 0) {
+                    filtragem_->cancelar();
+                    contrapartes_->limpar();
+                }
+                for (const std::string& c : remessa.contrapartes) contrapartes_->adicionar(c);
                 p_.vista->modelo()->acrescentar(remessa.bloco, std::move(remessa.frio));
                 mostrarLista(true);
             },
@@ -273,6 +291,7 @@ private:
     }
 
     std::string endereco_;
+    std::shared_ptr<wallet::Contrapartes> contrapartes_;  // the session's, filled as each load arrives
     Partes p_;
     Tarefa* carga_;
     Tarefa* filtragem_;
@@ -322,7 +341,7 @@ QWidget* CriarAbaHistorico(const SessaoPtr& sessao) {
     QWidget* secao = ComMargem(cartao);
     secao->setObjectName(QStringLiteral("abaHistorico"));
 
-    auto* controle = new SecaoHistorico(secao, sessao->endereco.toStdString(),
+    auto* controle = new SecaoHistorico(secao, sessao->endereco.toStdString(), sessao->contrapartes,
                                         {.vista = vista,
                                          .vazio = vazio,
                                          .contagem = contagem,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "comum/texto_exibicao.h"
 #include "ui/components.h"
 #include "ui/telas/dashboard.h"
 #include "ui/telas.h"
@@ -75,7 +76,9 @@ struct FormularioLogin {
 FormularioLogin criarFormulario(QMainWindow* janela, const QString& selecionada) {
     auto carteiras = std::make_shared<const std::vector<std::string>>(wallet::ListarCarteiras());
     QStringList opcoes;
-    for (const std::string& nome : *carteiras) opcoes << QString::fromStdString(nome);
+    // A file name is anybody's to choose: shown without the control and bidirectional
+    // characters that would make one name read as another.
+    for (const std::string& nome : *carteiras) opcoes << QString::fromStdString(vobrix::TextoExibivel(nome));
 
     QComboBox* selecao = Selecao(QStringLiteral("selecaoCarteira"), opcoes);
     if (!opcoes.isEmpty()) {
