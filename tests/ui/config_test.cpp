@@ -236,6 +236,40 @@ TEST_F(ConfigTeste, CatalogoGuardaEmMinusculasEAtualizaUmNomeQueJaExiste) {
     EXPECT_EQ(wallet::ListarContatos(), (std::vector<wallet::Contato>{{"Ana", b}, {"Bia", a}}));
 }
 
+// An address with the ends of a contact's and another middle is shown beside it before it is
+// saved; "Não" saves nothing and keeps what was typed.
+TEST_F(ConfigTeste, CatalogoPerguntaAntesDeSalvarUmEnderecoParecidoComOutroContato) {
+    const std::string loja = endereco(2);
+    const std::string falso = telas_apoio::EnderecoParecido(loja);
+    ASSERT_TRUE(wallet::SalvarContato("Loja", loja).has_value());
+    abrir();
+
+    achar<QLineEdit>("entradaNomeContato")->setText(QStringLiteral("Loja nova"));
+    achar<QLineEdit>("entradaEnderecoContato")->setText(QString::fromStdString(falso));
+    achar<QPushButton>("botaoSalvarContato")->click();
+    QMessageBox* aviso = apoio::DialogoAberto(ui::kDialogoAviso);
+    ASSERT_NE(aviso, nullptr);
+    EXPECT_TRUE(aviso->text().contains(QStringLiteral("Conhecido, do contato “Loja”:\n"))) << aviso->text().toStdString();
+    EXPECT_TRUE(aviso->text().contains(QStringLiteral("\nEndereço a salvar:\n")));
+    EXPECT_TRUE(aviso->text().endsWith(QStringLiteral("Deseja salvar o contato mesmo assim?")));
+    EXPECT_EQ(aviso->defaultButton(), aviso->button(QMessageBox::No));
+    ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoAviso, QMessageBox::No));
+    telas_apoio::EsperarSegundoPlano();
+    EXPECT_EQ(apoio::DialogoAberto(ui::kDialogoInformacao), nullptr);
+    EXPECT_EQ(wallet::ListarContatos(), (std::vector<wallet::Contato>{{"Loja", loja}}));
+    EXPECT_EQ(achar<QLineEdit>("entradaEnderecoContato")->text(), QString::fromStdString(falso));
+
+    achar<QPushButton>("botaoSalvarContato")->click();
+    ASSERT_TRUE(apoio::ResponderDialogo(ui::kDialogoAviso, QMessageBox::Yes));
+    ASSERT_TRUE(apoio::EsperarAte([] { return apoio::DialogoAberto(ui::kDialogoInformacao) != nullptr; }));
+    EXPECT_EQ(telas_apoio::FecharDialogo(ui::kDialogoInformacao), "Contato 'Loja nova' adicionado!");
+    EXPECT_EQ(wallet::ListarContatos(), (std::vector<wallet::Contato>{{"Loja", loja}, {"Loja nova", falso}}));
+
+    // An address already in the book is saved without asking, under another name too.
+    const auto [dialogo, texto] = salvarContato(QStringLiteral("Loja de novo"), QString::fromStdString(loja));
+    EXPECT_STREQ(dialogo, ui::kDialogoInformacao);
+}
+
 TEST_F(ConfigTeste, BotoesDeTemaDestacamOEsquemaEmUso) {
     abrir();
     auto importancia = [&](const char* nome) { return achar<QPushButton>(nome)->property("importancia").toString(); };

@@ -2,13 +2,17 @@
 // and the lock.
 
 #include <QApplication>
+#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
+#include <memory>
 #include <stop_token>
 #include <string>
 
+#include "comum/texto_exibicao.h"
 #include "network/api_cliente.h"
+#include "ui/avisos_envio.h"
 #include "ui/components.h"
 #include "ui/preferencias.h"
 #include "ui/secoes.h"
@@ -108,12 +112,12 @@ std::vector<Item> blocoNo() {
             testar, latencia};
 }
 
-std::vector<Item> blocoContato(QMainWindow* janela) {
+std::vector<Item> blocoContato(QMainWindow* janela, std::shared_ptr<const wallet::Contrapartes> contrapartes) {
     QLineEdit* nome = Entrada(QStringLiteral("entradaNomeContato"), QStringLiteral("Nome do Contato"));
     QLineEdit* endereco = Entrada(QStringLiteral("entradaEnderecoContato"), QStringLiteral("Endereço Hex (66 caracteres)"));
     QPushButton* salvar = Botao(QStringLiteral("Salvar no Catálogo"), QStringLiteral("botaoSalvarContato"), {});
     auto* gravacao = new Tarefa(salvar);
-    AoPressionar(salvar, [nome, endereco, salvar, gravacao, janela] {
+    AoPressionar(salvar, [nome, endereco, salvar, gravacao, janela, contrapartes] {
         const QString n = nome->text().trimmed();
         // More than the length: a contact that is no public key would poison every later send.
         const auto e = wallet::ValidarEnderecoDestino(endereco->text().trimmed().toStdString());
@@ -121,20 +125,27 @@ std::vector<Item> blocoContato(QMainWindow* janela) {
             MostrarErro(janela, QStringLiteral("Digite um nome e uma chave pública de 66 caracteres hex"));
             return;
         }
-        gravacao->iniciar(
-            [n = n.toStdString(), e = *e] { return wallet::SalvarContato(n, e); },
-            [n, nome, endereco, janela](vobrix::Resultado<std::string> resultado) {
-                if (!resultado) {
-                    MostrarErro(janela, resultado.error());
-                    return;
-                }
-                QString mensagem = QStringLiteral("Contato '%1' adicionado!").arg(n);
-                if (!resultado->empty()) mensagem += QStringLiteral("\n\n") + QString::fromStdString(*resultado);
-                MostrarInformacao(janela, QStringLiteral("Salvo"), mensagem);
-                nome->clear();
-                endereco->clear();
-            },
-            Ocupado::Botao(salvar));
+        // A look-alike saved as a contact would pass for a trusted address at every later send.
+        ConferirDestino(janela, *e, wallet::ListarContatos(), *contrapartes, UsoDestino::Contato,
+                        [n, e = *e, nome, endereco, janela, gravacao, ainda = QPointer<QPushButton>(salvar)] {
+            if (ainda == nullptr) return;
+            gravacao->iniciar(
+                [n = n.toStdString(), e] { return wallet::SalvarContato(n, e); },
+                [n, nome, endereco, janela](vobrix::Resultado<std::string> resultado) {
+                    if (!resultado) {
+                        MostrarErro(janela, resultado.error());
+                        return;
+                    }
+                    const QString exibido =
+                        QString::fromStdString(vobrix::TextoExibivel(n.toStdString(), vobrix::kMaximoCaracteresNome));
+                    QString mensagem = QStringLiteral("Contato '%1' adicionado!").arg(exibido);
+                    if (!resultado->empty()) mensagem += QStringLiteral("\n\n") + QString::fromStdString(*resultado);
+                    MostrarInformacao(janela, QStringLiteral("Salvo"), mensagem);
+                    nome->clear();
+                    endereco->clear();
+                },
+                Ocupado::Botao(ainda.data()));
+        });
     });
     return {Rotulo(QStringLiteral("📖  Adicionar Contato"), {.negrito = true}), nome, endereco, salvar};
 }
@@ -189,10 +200,11 @@ QWidget* CriarAbaConfiguracoes(const SessaoPtr& sessao) {
     };
     for (Item& i : blocoNo()) itens.push_back(i);
     itens.emplace_back(Separador());
-    for (Item& i : blocoContato(janela)) itens.push_back(i);
+    for (Item& i : blocoContato(janela, sessao->contrapartes)) itens.push_back(i);
     itens.emplace_back(Separador());
 
-    QLabel* arquivo = Rotulo(QStringLiteral("Arquivo de Carteira Ativo: %1").arg(sessao->nomeArquivo),
+    QLabel* arquivo = Rotulo(QStringLiteral("Arquivo de Carteira Ativo: %1")
+                                 .arg(QString::fromStdString(vobrix::TextoExibivel(sessao->nomeArquivo.toStdString()))),
                              {.quebra = true, .selecionavel = true});
     arquivo->setObjectName(QStringLiteral("rotuloArquivoAtivo"));
     itens.emplace_back(arquivo);
