@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -10,6 +11,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +222,27 @@ TEST_F(Login, ALongWalletPathIsShortenedInTheMiddle) {
     // Wide enough, nothing is cut.
     janela.resize(1600, 740);
     ASSERT_TRUE(apoio::EsperarAte([&] { return caixa->textoExibido() == caminho; }));
+}
+
+// A wallet file's name is anybody's to choose: the list shows it without the characters that
+// reorder it, its tooltip never as markup, and the file opens under its real name.
+TEST_F(Login, AHostileFileNameShowsAsPlainTextAndStillOpens) {
+    salvar("carteira_0279be.dat", kChaveUm, "certa1");
+    const QString dir = perfil.configuracao() + QStringLiteral("/moeda_wallet/");
+    ASSERT_TRUE(QFile::rename(dir + QStringLiteral("carteira_0279be.dat"),
+                              dir + QStringLiteral("carteira_\u202E<font size=6 color=red>ALICE\u2066.dat")));
+    abrir();
+    const QString esperado = dir + QStringLiteral("carteira_<font size=6 color=red>ALICE.dat");
+    ASSERT_EQ(selecao()->count(), 1);
+    EXPECT_EQ(selecao()->itemText(0), esperado);
+    const QString dica = selecao()->toolTip();
+    EXPECT_TRUE(dica.contains(QStringLiteral("&lt;font"))) << dica.toStdString();
+    QTextDocument documento;
+    documento.setHtml(dica);
+    EXPECT_EQ(documento.toPlainText(), esperado);
+
+    EXPECT_EQ(desbloquear(QStringLiteral("certa1")), "<nenhum>");
+    EXPECT_EQ(telas_apoio::EnderecoNoDashboard(janela), kEnderecoUm);
 }
 
 TEST_F(Login, ThePasswordEntryIsEmptiedWhenTheScreenGoes) {
