@@ -47,6 +47,14 @@ std::string FlagsDoMapeamento(const void* p) {
     return {};
 }
 
+// The sanitizers replace mlock with a call that does nothing and succeeds: in those builds
+// nothing is ever locked, and only what does not depend on locking can be checked.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kTravaDeVerdade = false;
+#else
+constexpr bool kTravaDeVerdade = true;
+#endif
+
 bool Tem(const std::string& flags, const char* flag) { return flags.find(std::string(" ") + flag + " ") != std::string::npos; }
 
 // VmLck of /proc/self/status, in kB; -1 when it cannot be read.
@@ -89,7 +97,9 @@ TEST(MemoriaSecreta, EverySecretLivesInLockedMemoryLeftOutOfCoreDumps) {
     for (const Portador& p : kPortadores) {
         p.comSegredo([&](const void* bytes) {
             const std::string flags = FlagsDoMapeamento(bytes);
-            EXPECT_TRUE(Tem(flags, "lo")) << p.nome << ": not locked, may be swapped out; flags:" << flags;
+            if (kTravaDeVerdade) {
+                EXPECT_TRUE(Tem(flags, "lo")) << p.nome << ": not locked, may be swapped out; flags:" << flags;
+            }
             EXPECT_TRUE(Tem(flags, "dd")) << p.nome << ": would be written into a core file; flags:" << flags;
         });
     }
@@ -98,6 +108,7 @@ TEST(MemoriaSecreta, EverySecretLivesInLockedMemoryLeftOutOfCoreDumps) {
 // Every screen that captured the key holds a copy: many copies must neither cost a page each
 // (the lock limit is often 64 KiB) nor keep memory locked after they are gone.
 TEST(MemoriaSecreta, ManyKeysShareLockedPagesThatGoBackWhenTheKeysGo) {
+    if (!kTravaDeVerdade) GTEST_SKIP() << "this build's mlock locks nothing";
     const wallet::ChavePrivada original = Chave();
     const long antes = MemoriaTravadaKb();
     ASSERT_GE(antes, 0);
@@ -140,6 +151,7 @@ void SemPermissaoDeTravar() {
 }
 
 TEST(MemoriaSecreta, WithNothingLockableKeysStillWorkAndStayOutOfDumps) {
+    if (!kTravaDeVerdade) GTEST_SKIP() << "this build's mlock never fails";
     const auto chave = Chave();
     const std::string longo(2000, 'z');  // on pages of its own: mapped anew in the child
     const std::string esperado = wallet::AssinarTransacao(chave, "texto") + " " +
