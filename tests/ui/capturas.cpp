@@ -31,6 +31,7 @@
 #include "network/api_cliente.h"
 #include "no_simulado.h"
 #include "ui/aplicacao.h"
+#include "ui/avisos_envio.h"
 #include "ui/components.h"
 #include "ui/historico.h"
 #include "ui/privacidade.h"
@@ -432,6 +433,12 @@ void processar() {
     }
 }
 
+// The warning the send checks just asked for.
+QMessageBox* avisoAberto(QMainWindow& janela) {
+    processar();
+    return janela.findChild<QMessageBox*>(QString::fromLatin1(ui::kDialogoAviso));
+}
+
 bool salvar(const QImage& imagem, const QString& caminho) {
     if (!imagem.save(caminho, "PNG")) {
         QTextStream(stderr) << "vobrix-screenshots: não foi possível gravar " << caminho << '\n';
@@ -539,6 +546,22 @@ int main(int argc, char* argv[]) {
                         {"-erro",
                          [&] { return ui::MostrarErro(&janela, QStringLiteral("❌  Saldo insuficiente para valor + taxa.")); },
                          QMessageBox::Ok},
+                        {"-aviso-taxa",
+                         [&] {
+                             ui::ConferirTaxa(&janela, 95'000'000'000, ui::OrigemTaxa::No, {});
+                             return avisoAberto(janela);
+                         },
+                         QMessageBox::No},
+                        {"-aviso-destino",
+                         [&] {
+                             const wallet::Contato loja{"Loja do Bruno",
+                                                        "02c6047f9441ed7d6d3045406e95c07cd85c778e4b8cef3ca7abac09b95c709ee5"};
+                             ui::ConferirDestino(&janela, "02c6047f1111ed7d6d3045406e95c07cd85c778e4b8cef3ca7abac09b95c709ee5",
+                                                 std::span(&loja, 1), wallet::Contrapartes{},
+                                                 ui::UsoDestino::Transferencia, {});
+                             return avisoAberto(janela);
+                         },
+                         QMessageBox::No},
                     };
                     for (const auto& d : dialogos) {
                         QMessageBox* caixa = d.abrir();
