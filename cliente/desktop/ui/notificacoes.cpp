@@ -13,14 +13,7 @@
 
 namespace ui {
 
-AvisoRecebimento::AvisoRecebimento(QWidget* quadro) : QObject(quadro), quadro_(quadro) {
-    setObjectName(QStringLiteral("avisoRecebimento"));
-}
-
-AvisoRecebimento* AvisoRecebimento::De(QWidget* quadro) {
-    auto* aviso = quadro->findChild<AvisoRecebimento*>(QStringLiteral("avisoRecebimento"), Qt::FindDirectChildrenOnly);
-    return aviso != nullptr ? aviso : new AvisoRecebimento(quadro);
-}
+AvisoRecebimento::AvisoRecebimento(QWidget* quadro) : QObject(quadro), quadro_(quadro) {}
 
 void AvisoRecebimento::saldoLido(std::uint64_t tovrel) {
     const std::optional<std::uint64_t> antes = anterior_;
@@ -28,12 +21,6 @@ void AvisoRecebimento::saldoLido(std::uint64_t tovrel) {
     // The user looking at the window sees the balance change there.
     if (!antes || tovrel <= *antes || quadro_->window()->isActiveWindow()) return;
     NotificarDesktop(TextoRecebido(tovrel - *antes));
-}
-
-void AvisarSeRecebeu(QWidget* quadro, const QString& saldoBase) {
-    bool ok = false;
-    const std::uint64_t tovrel = saldoBase.section(u' ', 0, 0).toULongLong(&ok);
-    if (ok) AvisoRecebimento::De(quadro)->saldoLido(tovrel);
 }
 
 QString TextoRecebido(std::uint64_t tovrel) {

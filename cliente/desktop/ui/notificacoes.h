@@ -28,21 +28,15 @@ inline constexpr char kCaminhoNotificacoes[] = "/org/freedesktop/Notifications";
 // session starts from its own first reading (which is never news).
 class AvisoRecebimento final : public QObject {
 public:
-    // The watcher of `quadro`, made on first use.
-    [[nodiscard]] static AvisoRecebimento* De(QWidget* quadro);
+    explicit AvisoRecebimento(QWidget* quadro);
 
     // A poll read the balance `tovrel`.
     void saldoLido(std::uint64_t tovrel);
 
 private:
-    explicit AvisoRecebimento(QWidget* quadro);
     QWidget* quadro_;
     std::optional<std::uint64_t> anterior_;
 };
-
-// For the status poll: its balance text ("%d tovrel", maybe followed by more) read by the
-// watcher of `quadro`. A text that does not start with a count is ignored.
-void AvisarSeRecebeu(QWidget* quadro, const QString& saldoBase);
 
 // "Recebido +%s VBX" for `tovrel` more: exact, with 4 to 8 decimals (trailing zeros beyond the
 // fourth dropped), or "••••" for the amount while amounts are hidden.

@@ -207,7 +207,7 @@ private:
     void aplicar(const TextosStatus& t) {
         if (t.saldo) sessao_->bindSaldo->definir(*t.saldo);
         if (t.saldoBase) sessao_->bindSaldoBase->definir(*t.saldoBase);
-        if (t.saldoBase) AvisarSeRecebeu(this, *t.saldoBase);  // coins in while the window is elsewhere
+        if (t.saldoTovrel) avisoRecebimento_->saldoLido(*t.saldoTovrel);  // coins in while the window is elsewhere
         sessao_->bindStatusRede->definir(t.statusRede);
         if (t.infoBloco) sessao_->bindInfoBloco->definir(*t.infoBloco);
     }
@@ -219,6 +219,8 @@ private:
     Area* areaSidebar_ = nullptr;
     Area* areaHeader_ = nullptr;
     Area* areaBottomNav_ = nullptr;
+    // Made with the frame, so that each session starts from its own first reading.
+    AvisoRecebimento* avisoRecebimento_ = new AvisoRecebimento(this);
     std::jthread poll_;
 };
 
@@ -329,6 +331,7 @@ TextosStatus ConsultarStatus(const std::string& endereco, std::stop_token parar)
     if (auto conta = network::ObterConta(endereco, parar)) {
         t.saldo = QString::asprintf("%.4f VBX", conta->SaldoMoeda);
         t.saldoBase = QStringLiteral("%1 tovrel").arg(conta->Saldo);
+        t.saldoTovrel = conta->Saldo;
     } else {
         t.saldo = QStringLiteral("Offline");
     }

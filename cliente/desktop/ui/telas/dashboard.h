@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -77,6 +78,7 @@ void BloquearCarteira(QMainWindow* janela);
 struct TextosStatus {
     std::optional<QString> saldo;       // "%.4f VBX" or "Offline"
     std::optional<QString> saldoBase;   // "%d tovrel"
+    std::optional<std::uint64_t> saldoTovrel;  // the same balance as a number
     QString statusRede;                 // "🟢 Online | Bloco #%d" or "🔴 Nó Inacessível"
     std::optional<QString> infoBloco;   // "Bloco: #%d  •  Tick: %s  •  Hash: %s"
 };
