@@ -10,8 +10,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "barramento_privado.h"
 #include "qt_apoio.h"
 #include "ui/bloqueio.h"
 #include "ui/tarefas.h"
@@ -154,55 +153,6 @@ TEST(VigiaOcioso, ZeroEhNunca) {
 
 // --- The desktop's signals on private buses ----------------------------------------------------
 
-// A dbus-daemon of its own (session configuration, socket in a temporary directory), gone with
-// this object together with the connections made to it.
-class BarramentoPrivado {
-public:
-    explicit BarramentoPrivado(QString nome) : nome_(std::move(nome)) {
-        processo_.start(QStringLiteral("dbus-daemon"),
-                        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nosyslog"),
-                         QStringLiteral("--print-address=1"), QStringLiteral("--address=unix:dir=") + dir_.path()});
-        if (!processo_.waitForStarted(5000)) return;
-        QByteArray lido;
-        QElapsedTimer espera;
-        espera.start();
-        while (!lido.contains('\n') && processo_.state() == QProcess::Running && espera.elapsed() < 10000) {
-            processo_.waitForReadyRead(100);
-            lido += processo_.readAllStandardOutput();
-        }
-        if (lido.contains('\n')) endereco_ = QString::fromUtf8(lido.left(lido.indexOf('\n')).trimmed());
-    }
-    ~BarramentoPrivado() {
-        for (const QString& n : conexoes_) QDBusConnection::disconnectFromBus(n);
-        processo_.terminate();
-        if (!processo_.waitForFinished(5000)) {
-            processo_.kill();
-            processo_.waitForFinished();
-        }
-    }
-    BarramentoPrivado(const BarramentoPrivado&) = delete;
-    BarramentoPrivado& operator=(const BarramentoPrivado&) = delete;
-
-    [[nodiscard]] const QString& endereco() const { return endereco_; }
-    // What the daemon said on its error output, for a failure message.
-    [[nodiscard]] QByteArray erros() { return processo_.readAllStandardError(); }
-
-    // A new connection to this bus.
-    QDBusConnection conectar(const QString& quem) {
-        static int serie = 0;
-        const QString n = QStringLiteral("vobrix-teste-%1-%2-%3").arg(nome_, quem).arg(++serie);
-        conexoes_.push_back(n);
-        return QDBusConnection::connectToBus(endereco_, n);
-    }
-
-private:
-    QString nome_;
-    QTemporaryDir dir_;
-    QProcess processo_;
-    QString endereco_;
-    std::vector<QString> conexoes_;
-};
-
 const QString kLogin1 = QStringLiteral("org.freedesktop.login1");
 const QString kCaminhoGerente = QStringLiteral("/org/freedesktop/login1");
 const QString kGerente = QStringLiteral("org.freedesktop.login1.Manager");
@@ -283,8 +233,8 @@ protected:
         ASSERT_TRUE(emissor.send(sinal));
     }
 
-    BarramentoPrivado sistema_{QStringLiteral("sistema")};
-    BarramentoPrivado sessao_{QStringLiteral("sessao")};
+    teste::BarramentoPrivado sistema_{QStringLiteral("sistema")};
+    teste::BarramentoPrivado sessao_{QStringLiteral("sessao")};
     QDBusConnection vigiaSistema_ = semBarramento();
     QDBusConnection vigiaSessao_ = semBarramento();
     QDBusConnection logind_ = semBarramento();

@@ -8,10 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVirtualObject>
-#include <QElapsedTimer>
 #include <QMainWindow>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "barramento_privado.h"
 #include "no_falso.h"
 #include "qt_apoio.h"
 #include "telas_apoio.h"
@@ -36,36 +34,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// A dbus-daemon of the test's own, with the session configuration and its socket in a
-// temporary directory; stopped with the object.
-class DaemonPrivado {
-public:
-    DaemonPrivado() {
-        processo_.start(QStringLiteral("dbus-daemon"),
-                        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nosyslog"),
-                         QStringLiteral("--print-address=1"), QStringLiteral("--address=unix:dir=") + dir_.path()});
-        if (!processo_.waitForStarted(5000)) return;
-        QByteArray lido;
-        QElapsedTimer espera;
-        espera.start();
-        while (!lido.contains('\n') && processo_.state() == QProcess::Running && espera.elapsed() < 10000) {
-            processo_.waitForReadyRead(100);
-            lido += processo_.readAllStandardOutput();
-        }
-        if (lido.contains('\n')) endereco_ = lido.left(lido.indexOf('\n')).trimmed();
-    }
-    ~DaemonPrivado() {
-        processo_.terminate();
-        if (!processo_.waitForFinished(5000)) processo_.kill();
-    }
-    [[nodiscard]] const QByteArray& endereco() const { return endereco_; }
-
-private:
-    QTemporaryDir dir_;
-    QProcess processo_;
-    QByteArray endereco_;
-};
 
 struct Notificacao {
     QString programa;
@@ -112,14 +80,14 @@ class NotificacaoRecebimento : public telas_apoio::TesteDeTela {
 protected:
     // One bus for the whole binary: it is the session bus Qt connects to on first use.
     static void SetUpTestSuite() {
-        daemon_ = new DaemonPrivado;
-        if (!daemon_->endereco().isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", daemon_->endereco());
+        barramento_ = new teste::BarramentoPrivado(QStringLiteral("sessao"));
+        if (!barramento_->endereco().isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", barramento_->endereco().toUtf8());
     }
 
     void SetUp() override {
         TesteDeTela::SetUp();
-        ASSERT_FALSE(daemon_->endereco().isEmpty()) << "dbus-daemon did not start";
-        servico_ = QDBusConnection::connectToBus(QString::fromUtf8(daemon_->endereco()), QStringLiteral("servico-teste"));
+        ASSERT_FALSE(barramento_->endereco().isEmpty()) << "dbus-daemon did not start";
+        servico_ = barramento_->conectar(QStringLiteral("servico"));
         ASSERT_TRUE(servico_.registerVirtualObject(QString::fromLatin1(ui::kCaminhoNotificacoes), &notificacoes_));
         ASSERT_TRUE(servico_.registerService(QString::fromLatin1(ui::kServicoNotificacoes)));
 
@@ -137,7 +105,7 @@ protected:
         ui::Privacidade::instancia().definirSaldosOcultos(false);
         TesteDeTela::TearDown();
         servico_.unregisterService(QString::fromLatin1(ui::kServicoNotificacoes));
-        QDBusConnection::disconnectFromBus(QStringLiteral("servico-teste"));
+        QDBusConnection::disconnectFromBus(servico_.name());
     }
 
     // The node reports `tovrel` from now on; returns once the frame has shown it, and
@@ -166,14 +134,14 @@ protected:
         return r;
     }
 
-    static DaemonPrivado* daemon_;
+    static teste::BarramentoPrivado* barramento_;
     QDBusConnection servico_{QStringLiteral("nenhum")};
     ServicoNotificacoes notificacoes_;
     teste::NoFalso no_;
     std::atomic<std::uint64_t> saldo_{100'000'000};
 };
 
-DaemonPrivado* NotificacaoRecebimento::daemon_ = nullptr;
+teste::BarramentoPrivado* NotificacaoRecebimento::barramento_ = nullptr;
 
 TEST_F(NotificacaoRecebimento, SaldoMaiorComAJanelaEmOutroLugar) {
     QWidget outra;  // what the user is looking at instead
