@@ -15,6 +15,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "grupo_processos.h"
+
 namespace teste {
 namespace {
 
@@ -109,19 +111,8 @@ Weston::~Weston() {
             processo_.waitForFinished();
         }
     }
-    // Its clients are not this process's children: wait for the group to empty, then end
-    // whatever is left of it.
-    const auto vazio = [this](std::chrono::milliseconds limite) {
-        const auto fim = Relogio::now() + limite;
-        while (::kill(-grupo_, 0) == 0) {
-            if (Relogio::now() >= fim) return false;
-            QThread::msleep(20);
-        }
-        return true;
-    };
-    if (vazio(std::chrono::seconds(5))) return;
-    ::kill(-grupo_, SIGTERM);
-    if (!vazio(std::chrono::seconds(5))) ::kill(-grupo_, SIGKILL);
+    // Its clients are not this process's children.
+    EncerrarGrupo(grupo_);
 }
 
 QProcessEnvironment Weston::ambienteCliente() const {

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "grupo_processos.h"
 #include "wallet/chaves.h"
 
 namespace teste {
@@ -154,19 +155,8 @@ SessaoDBus::~SessaoDBus() {
         processo_.kill();
         processo_.waitForFinished();
     }
-    // Those processes are not this process's children, so it cannot wait for them: it looks
-    // for the group until it is empty, and ends whatever is still there.
-    const auto vazio = [this](std::chrono::milliseconds limite) {
-        const auto fim = Relogio::now() + limite;
-        while (::kill(-grupo_, 0) == 0) {
-            if (Relogio::now() >= fim) return false;
-            QThread::msleep(20);
-        }
-        return true;
-    };
-    if (vazio(5s)) return;
-    ::kill(-grupo_, SIGTERM);
-    if (!vazio(5s)) ::kill(-grupo_, SIGKILL);
+    // Those processes are not this process's children.
+    teste::EncerrarGrupo(grupo_);
 }
 
 Programa::Programa(const QProcessEnvironment& env, const QString& diretorio) {
