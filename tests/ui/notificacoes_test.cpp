@@ -83,6 +83,11 @@ protected:
         barramento_ = new teste::BarramentoPrivado(QStringLiteral("sessao"));
         if (!barramento_->endereco().isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", barramento_->endereco().toUtf8());
     }
+    // The daemon is not this process's child: left running, it would outlive the test.
+    static void TearDownTestSuite() {
+        delete barramento_;
+        barramento_ = nullptr;
+    }
 
     void SetUp() override {
         TesteDeTela::SetUp();
