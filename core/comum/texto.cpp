@@ -131,6 +131,12 @@ std::optional<std::uint64_t> LerDecimalU64(std::string_view texto) {
 
 // --- Hexadecimal ---------------------------------------------------------------------------
 
+std::string MinusculasAscii(std::string_view texto) {
+    std::string s(texto);
+    for (char& c : s) c = MinusculaAscii(c);
+    return s;
+}
+
 std::string ParaHex(std::span<const unsigned char> dados) {
     static constexpr char kDigitos[] = "0123456789abcdef";
     std::string s;

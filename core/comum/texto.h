@@ -58,6 +58,12 @@ namespace vobrix::texto {
 
 // --- Hexadecimal ---------------------------------------------------------------------------
 
+// `c` with A-Z made a-z; every other byte (UTF-8 included) as it is.
+[[nodiscard]] constexpr char MinusculaAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// `texto` with A-Z made a-z, byte by byte.
+[[nodiscard]] std::string MinusculasAscii(std::string_view texto);
+
 // Lower-case hexadecimal of `dados`, high nibble first.
 [[nodiscard]] std::string ParaHex(std::span<const unsigned char> dados);
 

@@ -98,6 +98,16 @@ TEST(LerDecimalU64, SoDigitosAsciiSemEstouro) {
     }
 }
 
+TEST(MinusculasAscii, SoAsLetrasAsciiMaiusculasMudam) {
+    const std::pair<std::string_view, std::string_view> casos[] = {
+        {"", ""},
+        {"02ABCDEF", "02abcdef"},
+        {"HTTPS://Nó@Z", "https://nó@z"},  // a UTF-8 letter is left as it is
+        {"[`{@", "[`{@"},                   // the bytes beside A-Z and a-z
+    };
+    for (const auto& [entrada, esperado] : casos) EXPECT_EQ(vt::MinusculasAscii(entrada), esperado) << entrada;
+}
+
 TEST(Hex, CodificaMinusculoEDecodificaAmbasAsCaixasERecusaOResto) {
     EXPECT_EQ(vt::ParaHex(std::vector<unsigned char>{0x0a, 0xbc, 0xff}), "0abcff");
     EXPECT_EQ(vt::ParaHex(std::vector<unsigned char>{}), "");

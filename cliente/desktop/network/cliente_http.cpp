@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 #include <fmt/format.h>
 
+#include "comum/texto.h"
 #include "network/api_cliente.h"
 
 namespace network::http {
@@ -163,7 +164,7 @@ std::string esquemaDe(std::string_view url) {
     for (char c : url) {
         if (c == ':') return esquema;
         if (!letra(c) && !digito(c) && c != '+' && c != '-' && c != '.') return {};
-        esquema += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        esquema += vobrix::texto::MinusculaAscii(c);
     }
     return {};
 }

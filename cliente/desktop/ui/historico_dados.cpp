@@ -45,12 +45,6 @@ void paraHex(std::span<const std::uint8_t> dados, char* destino) {
     }
 }
 
-std::string hex(std::span<const std::uint8_t> dados) {
-    std::string texto(2 * dados.size(), '\0');
-    paraHex(dados, texto.data());
-    return texto;
-}
-
 // How an address is looked up in the book and among the filter's contacts: the 33 bytes of
 // an address in hexadecimal of either case, else the text itself.
 std::string chaveEndereco(std::string_view endereco) {
@@ -65,13 +59,6 @@ std::string chaveContraparte(const Historico& h, std::size_t i) {
     return chaveEndereco(h.contraparte(i));
 }
 
-char minuscula(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string minusculas(std::string_view texto) {
-    std::string s(texto);
-    std::transform(s.begin(), s.end(), s.begin(), minuscula);
-    return s;
-}
 
 }  // namespace
 
@@ -186,7 +173,7 @@ std::string Historico::contraparte(std::size_t i) const {
     const auto [b, j] = localizar(i);
     const Linha& l = b->linhas[j];
     switch (l.forma(Campo::Contraparte)) {
-        case Forma::Hex: return hex(l.contraparte);
+        case Forma::Hex: return vobrix::texto::ParaHex(l.contraparte);
         case Forma::Texto: return std::string(b->texto(j, Campo::Contraparte));
         case Forma::Vazio: break;
     }
@@ -221,8 +208,8 @@ bloco::TransacaoHistorico Historico::completa(std::size_t i) const {
     if (assinaturaHex || hashHex) {
         std::array<std::uint8_t, Frio::kTamanhoRegistro> registro{};
         if (frio_ && frio_->ler(i, registro)) {
-            if (assinaturaHex) tx.Assinatura = hex(std::span(registro).first<kBytesAssinatura>());
-            if (hashHex) tx.BlocoHash = hex(std::span(registro).last<kBytesHash>());
+            if (assinaturaHex) tx.Assinatura = vobrix::texto::ParaHex(std::span(registro).first<kBytesAssinatura>());
+            if (hashHex) tx.BlocoHash = vobrix::texto::ParaHex(std::span(registro).last<kBytesHash>());
         }
     }
     if (l.forma(Campo::Assinatura) == Forma::Texto) tx.Assinatura = b->texto(j, Campo::Assinatura);
@@ -385,14 +372,14 @@ std::optional<std::vector<std::uint32_t>> Filtrar(const Historico& h, const Filt
                     break;
                 case Forma::Texto: {
                     const std::string_view texto = bloco->texto(j, Campo::Contraparte);
-                    aceita = contem(minusculas(texto)) || (!filtro.contatos.empty() && ehContato(nullptr, texto));
+                    aceita = contem(vobrix::texto::MinusculasAscii(texto)) || (!filtro.contatos.empty() && ehContato(nullptr, texto));
                     break;
                 }
                 case Forma::Vazio: break;
             }
             if (!aceita && l.forma(Campo::Outro) == Forma::Texto) {
                 const std::string_view outro = bloco->texto(j, Campo::Outro);
-                aceita = contem(minusculas(outro)) || (!filtro.contatos.empty() && ehContato(nullptr, outro));
+                aceita = contem(vobrix::texto::MinusculasAscii(outro)) || (!filtro.contatos.empty() && ehContato(nullptr, outro));
             }
         }
         if (aceita) aceitas.push_back(static_cast<std::uint32_t>(i));

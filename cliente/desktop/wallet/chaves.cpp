@@ -203,9 +203,7 @@ TextoSecreto NormalizarMnemonic(std::string_view texto) {
         }
         if (espacoPendente) saida.cadeia().push_back(' ');
         espacoPendente = false;
-        char c = texto[i++];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        saida.cadeia().push_back(c);
+        saida.cadeia().push_back(vobrix::texto::MinusculaAscii(texto[i++]));
     }
     return saida;
 }

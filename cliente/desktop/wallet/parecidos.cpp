@@ -7,17 +7,12 @@
 namespace wallet {
 namespace {
 
-char minuscula(char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string emMinusculas(std::string_view s) {
-    std::string r(s);
-    std::transform(r.begin(), r.end(), r.begin(), minuscula);
-    return r;
-}
+using vobrix::texto::MinusculaAscii;
+using vobrix::texto::MinusculasAscii;
 
 bool iguaisSemCaixa(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return minuscula(x) == minuscula(y); });
+                                              [](char x, char y) { return MinusculaAscii(x) == MinusculaAscii(y); });
 }
 
 // `conhecido` lower-cased against `destino` lower-cased: same length, same ends, not the same.
@@ -32,7 +27,7 @@ bool parecido(std::string_view destino, std::string_view conhecido) {
 
 std::vector<EnderecoParecido> EnderecosParecidos(std::string_view destino, std::span<const Contato> agenda,
                                                  std::span<const std::string> contrapartes) {
-    const std::string alvo = emMinusculas(destino);
+    const std::string alvo = MinusculasAscii(destino);
     if (std::any_of(agenda.begin(), agenda.end(),
                     [&](const Contato& c) { return iguaisSemCaixa(c.Endereco, alvo); })) {
         return {};
@@ -40,7 +35,7 @@ std::vector<EnderecoParecido> EnderecosParecidos(std::string_view destino, std::
     std::vector<EnderecoParecido> achados;
     std::unordered_set<std::string> ja;
     const auto considerar = [&](std::string_view endereco, std::string_view nome) {
-        std::string chave = emMinusculas(endereco);
+        std::string chave = MinusculasAscii(endereco);
         if (!parecido(alvo, chave) || !ja.insert(std::move(chave)).second) return;
         achados.push_back({std::string(endereco), std::string(nome)});
     };
@@ -80,7 +75,7 @@ void Contrapartes::limpar() {
 
 void Contrapartes::adicionar(std::string_view endereco) {
     if (enderecos_.size() >= kMaximo || endereco.empty() || !vobrix::texto::SoHex(endereco)) return;
-    std::string chave = emMinusculas(endereco);
+    std::string chave = MinusculasAscii(endereco);
     if (vistos_.insert(chave).second) enderecos_.push_back(std::move(chave));
 }
 

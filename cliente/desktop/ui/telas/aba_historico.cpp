@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "comum/texto.h"
 #include "network/api_cliente.h"
 #include "wallet/parecidos.h"
 #include "wallet/storage.h"
@@ -102,13 +103,7 @@ QString paraBusca(const QString& texto) {
 
 // What the search field asks for: the fragment in lower case (addresses are hexadecimal, and
 // a node's odd texts are compared in lower case too).
-std::string fragmentoDe(const QString& texto) {
-    std::string s = texto.trimmed().toStdString();
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
+std::string fragmentoDe(const QString& texto) { return vobrix::texto::MinusculasAscii(texto.trimmed().toStdString()); }
 
 class SecaoHistorico final : public QObject {
 public:
