@@ -19,25 +19,15 @@ namespace {
 
 constexpr char kDigitos[] = "0123456789abcdef";
 
-int valorHex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // The bytes of `texto` when it is exactly their lower-case hexadecimal form: the only form
 // kept as bytes, since it is the only one that can be written back as it came.
 bool deHexMinusculo(std::string_view texto, std::span<std::uint8_t> destino) {
-    if (texto.size() != 2 * destino.size()) return false;
-    for (std::size_t i = 0; i < destino.size(); ++i) {
-        const int alto = valorHex(texto[2 * i]);
-        const int baixo = valorHex(texto[2 * i + 1]);
-        if (alto < 0 || baixo < 0) return false;
-        destino[i] = static_cast<std::uint8_t>(alto << 4 | baixo);
-    }
-    return true;
+    return std::none_of(texto.begin(), texto.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) &&
+           vobrix::texto::DeHexExato(texto, destino);
 }
 
+// Lower-case hexadecimal of `dados` into `destino` (twice as long), without allocating: the
+// filter writes every row's address this way.
 void paraHex(std::span<const std::uint8_t> dados, char* destino) {
     for (std::size_t i = 0; i < dados.size(); ++i) {
         destino[2 * i] = kDigitos[dados[i] >> 4];
