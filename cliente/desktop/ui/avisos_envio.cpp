@@ -9,6 +9,7 @@
 
 #include "comum/texto_exibicao.h"
 #include "comum/valor.h"
+#include "ui/componentes/campos.h"
 #include "ui/componentes/dialogos.h"
 #include "wallet/transferencia.h"
 
@@ -17,8 +18,6 @@ namespace {
 
 // More look-alikes than this are counted, not shown: the box must fit on a screen.
 constexpr std::size_t kParecidosMostrados = 3;
-
-QString paraQString(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A count as a Brazilian reader groups it: 95.000.000.000.
 QString agrupado(std::uint64_t n) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(qulonglong{n}); }
@@ -54,7 +53,7 @@ void ConferirTaxa(QWidget* janela, std::uint64_t taxa, OrigemTaxa origem, std::f
                        "• %3 a taxa usual de %4 tovrel\n\n"
                        "%5\n\n"
                        "Deseja continuar mesmo assim?")
-            .arg(paraQString(vobrix::valor::FormatarTovrel(taxa, 8)), agrupado(taxa), vezesATaxaUsual(taxa),
+            .arg(ParaQString(vobrix::valor::FormatarTovrel(taxa, 8)), agrupado(taxa), vezesATaxaUsual(taxa),
                  agrupado(wallet::kTaxaUsual), porque);
     MostrarAviso(janela, QStringLiteral("Taxa Muito Alta"), mensagem, seSim(std::move(seguir)));
 }
@@ -77,11 +76,11 @@ void ConferirDestino(QWidget* janela, std::string_view destino, std::span<const 
         const QString origem =
             p.nome.empty() ? QStringLiteral("Conhecido, do seu histórico de transações:")
                            : QStringLiteral("Conhecido, do contato “%1”:")
-                                 .arg(paraQString(vobrix::TextoExibivel(p.nome, vobrix::kMaximoCaracteresNome)));
+                                 .arg(ParaQString(vobrix::TextoExibivel(p.nome, vobrix::kMaximoCaracteresNome)));
         mensagem += QStringLiteral("\n\n%1\n%2\n%3\n%4")
-                        .arg(origem, paraQString(grupos.conhecido),
+                        .arg(origem, ParaQString(grupos.conhecido),
                              transferencia ? QStringLiteral("Destino:") : QStringLiteral("Endereço a salvar:"),
-                             paraQString(grupos.destino));
+                             ParaQString(grupos.destino));
     }
     if (parecidos.size() > kParecidosMostrados) {
         const std::size_t outros = parecidos.size() - kParecidosMostrados;

@@ -28,8 +28,6 @@ constexpr std::chrono::milliseconds kIntervaloAnuncio(400);
 const QColor kCorRecebida(0x10, 0xB9, 0x81);
 const QColor kCorEnviada(0xEF, 0x44, 0x44);
 
-QString paraQString(std::string_view texto) { return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size())); }
-
 QString simbolo(bool recebida) { return recebida ? QStringLiteral("↙️") : QStringLiteral("↗️"); }
 
 QString palavra(bool recebida) {
@@ -44,8 +42,8 @@ QString valorVBX(const historico::Linha& l) {
 
 // The counterparty shortened, with its contact's name beside it when it has one.
 QString contraparte(const historico::Historico& h, const historico::Agenda& agenda, std::size_t i) {
-    QString texto = paraQString(vobrix::texto::Encurtar(h.contraparte(i), 16, 8, 8));
-    if (const std::string* nome = agenda.nome(h, i)) texto += QStringLiteral(" (") + paraQString(*nome) + u')';
+    QString texto = ParaQString(vobrix::texto::Encurtar(h.contraparte(i), 16, 8, 8));
+    if (const std::string* nome = agenda.nome(h, i)) texto += QStringLiteral(" (") + ParaQString(*nome) + u')';
     return texto;
 }
 

@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <string_view>
+
 #include <functional>
 
 namespace ui {
@@ -49,6 +51,11 @@ struct EstiloTexto {
 // Tab moves the focus on instead of typing a tab.
 [[nodiscard]] QPlainTextEdit* EntradaMultilinha(const QString& nomeObjeto, const QString& placeholder = {},
                                                 int linhasVisiveis = 4);
+
+// UTF-8 text from the lower layers (node records, wallet files) as Qt text.
+[[nodiscard]] inline QString ParaQString(std::string_view texto) {
+    return QString::fromUtf8(texto.data(), static_cast<qsizetype>(texto.size()));
+}
 
 // What a tooltip should be given to show `texto` as it is. A tooltip draws its text as markup
 // whenever the text looks like markup, so a contact named "<font size=6>…" would be drawn

@@ -45,13 +45,9 @@ namespace valor = vobrix::valor;
 const QString kTextoEnviar = QStringLiteral("Revisar e Transmitir Transação");
 const QString kTextoMaximo = QStringLiteral("Máximo");
 
-QString paraQString(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 // The node client already makes the node's own texts safe; the whole message is bounded here
 // as well, since it also quotes the node's address and the transport's wording.
-QString textoDoNo(const vobrix::Erro& erro) { return paraQString(vobrix::TextoExibivel(erro.mensagem())); }
+QString textoDoNo(const vobrix::Erro& erro) { return ParaQString(vobrix::TextoExibivel(erro.mensagem())); }
 
 // Every refusal in this section's words.
 QString mensagem(wallet::RecusaTransferencia recusa) {
@@ -105,7 +101,7 @@ public:
     void escolherContato(int indice) {
         // Option 0 is the prompt; the others follow the address book's order.
         if (indice < 1 || static_cast<std::size_t>(indice) > contatos_.size()) return;
-        destino_->setText(paraQString(contatos_[static_cast<std::size_t>(indice) - 1].Endereco));
+        destino_->setText(ParaQString(contatos_[static_cast<std::size_t>(indice) - 1].Endereco));
         destino_->setCursorPosition(0);  // the start of the address shows, where the prefix is
     }
 
@@ -117,7 +113,7 @@ public:
             [endereco = proprio()](std::stop_token parar) { return consultarNo(endereco, parar); },
             [this](EstadoNo estado) {
                 if (!estado.conta || estado.taxa >= estado.conta->Saldo) return;
-                quantia_->setText(paraQString(valor::FormatarTovrel(estado.conta->Saldo - estado.taxa, 8)));
+                quantia_->setText(ParaQString(valor::FormatarTovrel(estado.conta->Saldo - estado.taxa, 8)));
             },
             ocupar(maximo_, QStringLiteral("⏳")));
     }
@@ -162,7 +158,7 @@ private:
             }
             // The balance stays hidden if the user hid it; what the transfer needs is what
             // they typed plus the fee, nothing the screen was hiding.
-            const QString saldo = paraQString(valor::FormatarMoedas(conta.SaldoMoeda, 4));
+            const QString saldo = ParaQString(valor::FormatarMoedas(conta.SaldoMoeda, 4));
             const QString precisa = necessario(digitado.entrada(), estado.taxa);
             const QString texto = mensagem(preparada.error()).arg(TextoSaldo(saldo), precisa);
             const QString falado = mensagem(preparada.error()).arg(TextoSaldoFalado(saldo), precisa);
@@ -182,7 +178,7 @@ private:
                            "Deseja assinar digitalmente com ECDSA secp256k1 e transmitir agora?")
                 // The amount that will be signed, so that a typed 0.000000025 confirms as the
                 // 0.00000003 it is rounded to rather than printf's 0.00000002.
-                .arg(sessao_->endereco.left(12), paraQString(tx.Para), paraQString(valor::FormatarTovrel(tx.Valor, 8)))
+                .arg(sessao_->endereco.left(12), ParaQString(tx.Para), ParaQString(valor::FormatarTovrel(tx.Valor, 8)))
                 .arg(tx.Taxa)
                 .arg(tx.Nonce);
         QPointer<FormularioEnvio> formulario(this);
@@ -229,8 +225,8 @@ private:
     static QString necessario(const wallet::EntradaTransferencia& entrada, std::uint64_t taxa) {
         const auto quantia = valor::LerQuantia(entrada.quantia);
         if (!quantia) return {};
-        if (const auto exato = valor::Necessario(*quantia, taxa)) return paraQString(valor::FormatarTovrel(*exato, 4));
-        return paraQString(valor::FormatarMoedas(quantia->moedas + valor::TovrelParaMoedas(taxa), 4));
+        if (const auto exato = valor::Necessario(*quantia, taxa)) return ParaQString(valor::FormatarTovrel(*exato, 4));
+        return ParaQString(valor::FormatarMoedas(quantia->moedas + valor::TovrelParaMoedas(taxa), 4));
     }
 
     // One request at a time: both buttons wait, the one pressed says why.
@@ -252,8 +248,8 @@ QWidget* CriarAbaEnviar(const SessaoPtr& sessao) {
     QStringList opcoes{QStringLiteral("Selecione um contato salvo...")};
     for (const wallet::Contato& c : contatos) {
         // The name as the book has it may carry bidirectional overrides or a huge text.
-        opcoes << QStringLiteral("%1 (%2...)").arg(paraQString(vobrix::TextoExibivel(c.Nome, vobrix::kMaximoCaracteresNome)),
-                                                   paraQString(vobrix::texto::Prefixo(c.Endereco, 8)));
+        opcoes << QStringLiteral("%1 (%2...)").arg(ParaQString(vobrix::TextoExibivel(c.Nome, vobrix::kMaximoCaracteresNome)),
+                                                   ParaQString(vobrix::texto::Prefixo(c.Endereco, 8)));
     }
     QComboBox* selecao = Selecao(QStringLiteral("selecaoContato"), opcoes);
     selecao->setCurrentIndex(0);

@@ -28,10 +28,8 @@ namespace {
 // Rows the list shows before it scrolls on its own; the node decides how many there are.
 constexpr int kLinhasVisiveis = 8;
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 QString encurtar(const std::string& texto, std::size_t primeiros, std::size_t ultimos) {
-    return qs(vobrix::texto::Encurtar(texto, 16, primeiros, ultimos));
+    return ParaQString(vobrix::texto::Encurtar(texto, 16, primeiros, ultimos));
 }
 
 bool mesmaConta(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
@@ -185,7 +183,7 @@ TextosValidador ConsultarValidador(const QString& enderecoProprio, std::stop_tok
                            .arg(e->Altura);
         t.linhaPeers = QStringLiteral("Pares P2P Conectados: %1 nós ativos na malha Gossip").arg(e->PeersConectados);
         // Up to 12 characters: a shorter hash is shown whole.
-        t.statusNo = QStringLiteral("🟢 Nó Operacional  •  Último Hash: %1").arg(qs(vobrix::texto::Prefixo(e->UltimoHash, 12)));
+        t.statusNo = QStringLiteral("🟢 Nó Operacional  •  Último Hash: %1").arg(ParaQString(vobrix::texto::Prefixo(e->UltimoHash, 12)));
     } else {
         t.linhaPoH = QStringLiteral("❌ Falha na leitura dos Ticks PoH");
         t.linhaStake = QStringLiteral("❌ Falha ao obter dados de stake");
@@ -194,7 +192,7 @@ TextosValidador ConsultarValidador(const QString& enderecoProprio, std::stop_tok
     }
 
     if (auto l = network::ObterInfoLider(parar)) {
-        const QString lider = qs(l->LiderAtual);
+        const QString lider = ParaQString(l->LiderAtual);
         if (mesmaConta(lider, enderecoProprio)) {
             t.linhaLider = QStringLiteral("🎯 [ATENÇÃO] Sua carteira é o Líder do Bloco #%1!  •  Próximos: %2 slots agendados")
                                .arg(l->ProximaAltura)
@@ -210,7 +208,7 @@ TextosValidador ConsultarValidador(const QString& enderecoProprio, std::stop_tok
         t.validadores.reserve(lista->size());
         std::uint64_t posicao = 0;
         for (const network::InfoValidador& v : *lista) {
-            const QString endereco = qs(v.Endereco);
+            const QString endereco = ParaQString(v.Endereco);
             t.validadores.push_back(
                 {QStringLiteral("#%1  |  %2  |  %3 MOEDA  |  Blocos: %4  |  %5")
                      .arg(++posicao)

@@ -19,11 +19,9 @@
 namespace ui {
 namespace {
 
-QString paraQString(const std::string& texto) { return QString::fromStdString(texto); }
-
 // "1.50000000 VBX  ·  150000000 tovrel": exact in both units.
 QString quantia(std::uint64_t tovrel) {
-    return paraQString(vobrix::valor::FormatarTovrel(tovrel, 8)) + QStringLiteral(" VBX  ·  ") +
+    return ParaQString(vobrix::valor::FormatarTovrel(tovrel, 8)) + QStringLiteral(" VBX  ·  ") +
            QString::number(tovrel) + QStringLiteral(" tovrel");
 }
 
@@ -35,7 +33,7 @@ QString dataHora(std::int64_t segundos) {
            QStringLiteral("  (") + QString::number(segundos) + u')';
 }
 
-QString ouNada(const std::string& texto) { return texto.empty() ? QStringLiteral("—") : paraQString(texto); }
+QString ouNada(const std::string& texto) { return texto.empty() ? QStringLiteral("—") : ParaQString(texto); }
 
 // A field: its name above its value, which a screen reader announces by that name.
 struct Campo {
@@ -70,7 +68,7 @@ QDialog* AbrirDetalhesTransacao(QWidget* janela, const DetalhesTransacao& d) {
     // The name on a line of its own: an address breaks anywhere, a name should not.
     const auto comNome = [](const std::string& endereco, const std::string& nome) {
         QString texto = ouNada(endereco);
-        if (!nome.empty()) texto += QStringLiteral("\n(") + paraQString(nome) + u')';
+        if (!nome.empty()) texto += QStringLiteral("\n(") + ParaQString(nome) + u')';
         return texto;
     };
     const Campo valor = campo(QStringLiteral("Valor:"), quantia(e.Valor), QStringLiteral("valorDetalheValor"), false);
@@ -94,7 +92,7 @@ QDialog* AbrirDetalhesTransacao(QWidget* janela, const DetalhesTransacao& d) {
         QPushButton* botao = Botao(QStringLiteral("📋  Copiar"), nomeObjeto, {});
         botao->setAccessibleName(nomeAcessivel);
         botao->setEnabled(!endereco.empty());
-        AoPressionar(botao, [botao, texto = paraQString(endereco)] {
+        AoPressionar(botao, [botao, texto = ParaQString(endereco)] {
             QGuiApplication::clipboard()->setText(texto);
             botao->setText(QStringLiteral("✅  Copiado"));
         });
