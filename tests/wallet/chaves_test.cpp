@@ -71,9 +71,9 @@ TEST(ListasPalavras, ListaSeparadaReproduzOTextoPublicado) {
         EXPECT_EQ(lista.front(), primeira);
         EXPECT_EQ(lista.back(), ultima);
         std::string junto;
-        for (const auto& p : lista) junto += p + "\n";
+        for (const std::string_view p : lista) (junto += p) += '\n';
         EXPECT_EQ(junto, wallet::TextoListaPalavras(idioma));
-        EXPECT_EQ(std::set<std::string>(lista.begin(), lista.end()).size(), 2048u);
+        EXPECT_EQ(std::set<std::string_view>(lista.begin(), lista.end()).size(), 2048u);
     }
 }
 

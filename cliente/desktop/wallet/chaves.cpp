@@ -19,31 +19,45 @@ extern const std::string_view kTextoListaPortugues;
 
 namespace {
 
-struct Lista {
-    std::vector<std::string> palavras;
-    std::unordered_map<std::string_view, std::uint16_t> posicao;  // views into `palavras`
-};
-
-Lista construirLista(std::string_view texto) {
-    Lista l;
-    l.palavras.reserve(2048);
+// Views into the built-in text: a new wallet's first screen needs its words at once.
+std::vector<std::string_view> separarLista(std::string_view texto) {
+    std::vector<std::string_view> palavras;
+    palavras.reserve(2048);
     std::size_t inicio = 0;
     while (inicio < texto.size()) {
         const std::size_t fim = texto.find('\n', inicio);
-        l.palavras.emplace_back(texto.substr(inicio, fim - inicio));
+        palavras.push_back(texto.substr(inicio, fim - inicio));
         inicio = fim == std::string_view::npos ? texto.size() : fim + 1;
     }
-    l.posicao.reserve(l.palavras.size());
-    for (std::size_t i = 0; i < l.palavras.size(); ++i) {
-        l.posicao.emplace(l.palavras[i], static_cast<std::uint16_t>(i));
-    }
-    return l;
+    return palavras;
 }
 
-const Lista& lista(Idioma idioma) {
-    static const Lista ingles = construirLista(detalhe::kTextoListaIngles);
-    static const Lista portugues = construirLista(detalhe::kTextoListaPortugues);
-    return idioma == Idioma::Ingles ? ingles : portugues;
+const std::vector<std::string_view>& lista(Idioma idioma) {
+    if (idioma == Idioma::Ingles) {
+        static const auto ingles = separarLista(detalhe::kTextoListaIngles);
+        return ingles;
+    }
+    static const auto portugues = separarLista(detalhe::kTextoListaPortugues);
+    return portugues;
+}
+
+using Posicoes = std::unordered_map<std::string_view, std::uint16_t>;
+
+Posicoes indexar(const std::vector<std::string_view>& palavras) {
+    Posicoes posicao;
+    posicao.reserve(palavras.size());
+    for (std::size_t i = 0; i < palavras.size(); ++i) posicao.emplace(palavras[i], static_cast<std::uint16_t>(i));
+    return posicao;
+}
+
+// Each word's position, built only when a mnemonic is first checked.
+const Posicoes& posicoes(Idioma idioma) {
+    if (idioma == Idioma::Ingles) {
+        static const Posicoes ingles = indexar(lista(Idioma::Ingles));
+        return ingles;
+    }
+    static const Posicoes portugues = indexar(lista(Idioma::Portugues));
+    return portugues;
 }
 
 // Only the UI thread reads or changes it. Start-up sets it explicitly; Portuguese is also the
@@ -52,8 +66,9 @@ const Lista& lista(Idioma idioma) {
 // (see ObterNomeArquivoCarteira); the screens keep the UI thread off the list meanwhile.
 std::atomic<Idioma> g_listaAtiva = Idioma::Portugues;
 
-// Whether the normalised text `texto` is a valid mnemonic under `l`.
-bool validoSob(const Lista& l, std::string_view texto) {
+// Whether the normalised text `texto` is a valid mnemonic under the list of `idioma`.
+bool validoSob(Idioma idioma, std::string_view texto) {
+    const Posicoes& posicao = posicoes(idioma);
     std::array<std::uint16_t, 24> indices{};
     std::size_t palavras = 0;
     std::size_t inicio = 0;
@@ -61,8 +76,8 @@ bool validoSob(const Lista& l, std::string_view texto) {
     while (valido && inicio <= texto.size()) {
         std::size_t fim = texto.find(' ', inicio);
         if (fim == std::string_view::npos) fim = texto.size();
-        const auto it = l.posicao.find(texto.substr(inicio, fim - inicio));
-        if (it == l.posicao.end() || palavras == indices.size()) {
+        const auto it = posicao.find(texto.substr(inicio, fim - inicio));
+        if (it == posicao.end() || palavras == indices.size()) {
             valido = false;
         } else {
             indices[palavras++] = it->second;
@@ -143,7 +158,7 @@ vobrix::Resultado<ChavePrivada> ChavePrivada::DeBytes(const unsigned char (&byte
 
 // --- Word lists --------------------------------------------------------------------------------
 
-const std::vector<std::string>& ListaPalavras(Idioma idioma) { return lista(idioma).palavras; }
+const std::vector<std::string_view>& ListaPalavras(Idioma idioma) { return lista(idioma); }
 
 std::string_view TextoListaPalavras(Idioma idioma) {
     return idioma == Idioma::Ingles ? detalhe::kTextoListaIngles : detalhe::kTextoListaPortugues;
@@ -165,7 +180,7 @@ vobrix::Resultado<TextoSecreto> MnemonicDeEntropia(std::span<const unsigned char
     dados[bytesEntropia] = resumo[0];  // only its leading bytesEntropia/4 bits are used
     ApagarMemoria(resumo.data(), resumo.size());
 
-    const Lista& l = lista(g_listaAtiva);
+    const std::vector<std::string_view>& l = lista(g_listaAtiva);
     const std::size_t total = (bytesEntropia * 8 + bytesEntropia / 4) / 11;
     TextoSecreto mnemonic;
     mnemonic.cadeia().reserve(total * 9);  // longest word is 8 letters; avoids regrowth
@@ -176,7 +191,7 @@ vobrix::Resultado<TextoSecreto> MnemonicDeEntropia(std::span<const unsigned char
             indice = (indice << 1) | ((static_cast<unsigned>(dados[pos / 8]) >> (7 - pos % 8)) & 1u);
         }
         if (w != 0) mnemonic.cadeia().push_back(' ');
-        mnemonic.cadeia().append(l.palavras[indice]);
+        mnemonic.cadeia().append(l[indice]);
     }
     ApagarMemoria(dados.data(), dados.size());
     return mnemonic;
@@ -211,11 +226,11 @@ TextoSecreto NormalizarMnemonic(std::string_view texto) {
 bool ValidarMnemonic(std::string_view texto) {
     const TextoSecreto normalizado = NormalizarMnemonic(texto);
     if (normalizado.empty()) return false;
-    if (validoSob(lista(g_listaAtiva), normalizado.ver())) return true;
+    if (validoSob(g_listaAtiva, normalizado.ver())) return true;
     g_listaAtiva = Idioma::Ingles;
-    if (validoSob(lista(Idioma::Ingles), normalizado.ver())) return true;
+    if (validoSob(Idioma::Ingles, normalizado.ver())) return true;
     g_listaAtiva = Idioma::Portugues;
-    return validoSob(lista(Idioma::Portugues), normalizado.ver());
+    return validoSob(Idioma::Portugues, normalizado.ver());
 }
 
 vobrix::Resultado<ChavePrivada> MnemonicParaChavePrivada(std::string_view mnemonic) {

@@ -39,8 +39,8 @@ private:
 
 enum class Idioma { Ingles, Portugues };
 
-// The published 2048-word lists, built into the library.
-[[nodiscard]] const std::vector<std::string>& ListaPalavras(Idioma idioma);
+// The published 2048-word lists, built into the library (views into its text).
+[[nodiscard]] const std::vector<std::string_view>& ListaPalavras(Idioma idioma);
 // The built-in list exactly as published (one word per line, final line break included), so
 // it can be checked against the published checksum.
 [[nodiscard]] std::string_view TextoListaPalavras(Idioma idioma);
