@@ -1,6 +1,12 @@
 #include "wallet/cripto.h"
 
+#include <openssl/sha.h>
+
+#include <array>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -108,6 +114,44 @@ TEST(AesGcm, AbreOQueSelouERecusaAlteracoes) {
         ASSERT_FALSE(curto);
         EXPECT_EQ(curto.error().mensagem(), "senha incorreta");
     }
+}
+
+// FIPS 180-2 examples and the edges of SHA-256's 64-byte blocks (55 and 56 bytes decide
+// whether the length fits in the last block), checked against OpenSSL's own digest.
+TEST(Sha256, VetoresPublicadosEBordasDeBloco) {
+    const std::pair<std::string, std::string_view> publicados[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& [texto, esperado] : publicados) {
+        EXPECT_EQ(ParaHex(Sha256(texto)), esperado) << texto.size() << " bytes";
+    }
+    for (const std::size_t n : {55u, 56u, 63u, 64u, 65u, 119u, 120u, 128u}) {
+        const std::string texto(n, static_cast<char>('0' + n % 10));
+        unsigned char referencia[SHA256_DIGEST_LENGTH];
+        SHA256(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), referencia);
+        EXPECT_EQ(ParaHex(Sha256(texto)), ParaHex(std::span<const unsigned char>(referencia))) << n << " bytes";
+    }
+}
+
+// The whole buffer is filled, and with bytes no simple pattern would give: in 1 MiB every
+// value turns up about 4096 times.
+TEST(BytesAleatorios, PreencheTudoComBytesUniformes) {
+    std::vector<unsigned char> bytes(std::size_t{1} << 20, 0);
+    ASSERT_TRUE(BytesAleatorios(bytes));
+    std::array<int, 256> contagem{};
+    for (const unsigned char b : bytes) ++contagem[b];
+    for (int valor = 0; valor < 256; ++valor) {
+        EXPECT_GT(contagem[static_cast<std::size_t>(valor)], 3600) << valor;
+        EXPECT_LT(contagem[static_cast<std::size_t>(valor)], 4600) << valor;
+    }
+    const std::vector<unsigned char> fim(bytes.end() - 32, bytes.end());
+    ASSERT_TRUE(BytesAleatorios(std::span(bytes.end() - 32, bytes.end())));
+    EXPECT_NE(std::vector<unsigned char>(bytes.end() - 32, bytes.end()), fim);
+    EXPECT_TRUE(BytesAleatorios({}));
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 #include "wallet/cripto.h"
 
+#include <sys/random.h>
+
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
-#include <openssl/sha.h>
 #include <sodium.h>
 
 namespace wallet::cripto {
@@ -59,23 +61,32 @@ vobrix::Resultado<CipherCtx> prepararGcm(const Chave32& chave, std::span<const u
 
 }  // namespace
 
+// Hashing and the random source go without OpenSSL, which reads its configuration and sets
+// up its own generator on first use: milliseconds that a new wallet's first screen, drawing
+// its words at once, would otherwise wait for.
+
 Digest Sha256(std::span<const unsigned char> dados) {
+    // Hashing needs none of what libsodium's start-up can fail at.
+    (void)iniciarSodium();
     Digest d{};
-    SHA256(dados.empty() ? bytesDe({}) : dados.data(), dados.size(), d.data());
+    crypto_hash_sha256(d.data(), dados.empty() ? bytesDe({}) : dados.data(), dados.size());
     return d;
 }
 
 Digest Sha256(std::string_view texto) {
-    Digest d{};
-    SHA256(bytesDe(texto), texto.size(), d.data());
-    return d;
+    return Sha256(std::span<const unsigned char>(bytesDe(texto), texto.size()));
 }
 
 vobrix::Resultado<void> BytesAleatorios(std::span<unsigned char> destino) {
-    if (destino.empty()) return {};
-    if (destino.size() > static_cast<std::size_t>(INT_MAX)) return vobrix::falha("fonte aleatoria: pedido grande demais");
-    if (RAND_bytes(destino.data(), static_cast<int>(destino.size())) != 1) {
-        return vobrix::falha(erroOpenssl("fonte aleatoria do sistema falhou"));
+    std::size_t feito = 0;
+    while (feito < destino.size()) {
+        // Blocks only until the kernel's generator is first seeded, early in boot.
+        const ssize_t n = getrandom(destino.data() + feito, destino.size() - feito, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return vobrix::falha(std::string("fonte aleatoria do sistema falhou: ") + std::strerror(errno));
+        }
+        feito += static_cast<std::size_t>(n);
     }
     return {};
 }

@@ -39,8 +39,8 @@ private:
 [[nodiscard]] Digest Sha256(std::span<const unsigned char> dados);
 [[nodiscard]] Digest Sha256(std::string_view texto);
 
-// Fills `destino` from the operating system's random source (through OpenSSL). The error
-// carries OpenSSL's reason.
+// Fills `destino` from the operating system's random source (getrandom). The error carries
+// the system's reason.
 [[nodiscard]] vobrix::Resultado<void> BytesAleatorios(std::span<unsigned char> destino);
 
 // PBKDF2-HMAC-SHA512 with `iteracoes` rounds into `destino` (any length).
