@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -613,6 +614,44 @@ TEST_F(ComponentesTeste, BoxesPackAtTheStartUnlessToldOtherwise) {
     EXPECT_EQ(cresce->width(), largura);
     // The column packs at the top too.
     EXPECT_LT(linha3->geometry().bottom(), janela.centralWidget()->height() / 2);
+}
+
+// Wrapping labels remember their heights: every change that moves the text must be seen. After
+// each change the label answers what a new label built in that state answers.
+TEST_F(ComponentesTeste, WrappingLabelsMeasureAgainAfterEveryChange) {
+    const QString curto = QStringLiteral("⚠️ Anote as palavras.");
+    const QString longo = QStringLiteral("⚠️ ATENÇÃO: As 12 palavras abaixo representam a posse total dos seus fundos. "
+                                         "Anote-as em ordem em um local offline seguro.");
+    struct Mudanca {
+        const char* nome;
+        std::function<void(QLabel*)> aplicar;
+    };
+    const Mudanca mudancas[] = {
+        {"text", [&](QLabel* r) { r->setText(longo); }},
+        {"font", [](QLabel* r) { QFont f = r->font(); f.setPixelSize(f.pixelSize() * 2); r->setFont(f); }},
+        {"contents margins", [](QLabel* r) { r->setContentsMargins(40, 7, 40, 9); }},
+        {"margin", [](QLabel* r) { r->setMargin(25); }},
+        {"indent", [](QLabel* r) { r->setIndent(60); }},
+        {"word wrap off", [](QLabel* r) { r->setWordWrap(false); }},
+    };
+    for (const ui::EstiloTexto estilo : {ui::EstiloTexto{.quebra = true}, ui::EstiloTexto{.quebraEmQualquerPonto = true}}) {
+        for (const Mudanca& m : mudancas) {
+            SCOPED_TRACE(testing::Message() << m.nome << (estilo.quebra ? ", word wrap" : ", wrap anywhere"));
+            std::unique_ptr<QLabel> medido(ui::Rotulo(curto, estilo));
+            for (const int largura : {90, 160, 400}) (void)medido->heightForWidth(largura);
+            m.aplicar(medido.get());
+            std::unique_ptr<QLabel> novo(ui::Rotulo(curto, estilo));
+            m.aplicar(novo.get());
+            for (const int largura : {90, 160, 400}) {
+                EXPECT_EQ(medido->heightForWidth(largura), novo->heightForWidth(largura)) << largura;
+            }
+        }
+    }
+    // And one that no change touched keeps answering the same.
+    std::unique_ptr<QLabel> r(ui::Rotulo(longo, {.quebra = true}));
+    const int antes = r->heightForWidth(120);
+    EXPECT_GT(antes, r->heightForWidth(600));
+    EXPECT_EQ(r->heightForWidth(120), antes);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "ui/tarefas.h"
@@ -56,21 +57,80 @@ private:
     int linhas_;
 };
 
+// A wrapping label that remembers its last few heights. Layouts ask a wrapping label for its
+// height at several widths, and again each time anything around it moves; every answer lays
+// the whole text out anew, and a colour emoji in it costs a PNG decode each time (the font
+// engine never keeps the colour glyph's metrics). The key holds everything the height depends
+// on that can change without an event; a change of font, style or contents margins clears it.
+class RotuloQuebra : public QLabel {
+public:
+    explicit RotuloQuebra(const QString& texto) : QLabel(texto) {}
+
+    [[nodiscard]] int heightForWidth(int largura) const override {
+        const Chave chave{largura, text(), textFormat(), margin(), indent(), alignment(), wordWrap()};
+        for (const Medida& m : medidas_) {
+            if (m.valida && m.chave == chave) return m.altura;
+        }
+        Medida& nova = medidas_[proxima_++ % medidas_.size()];
+        nova = {chave, medirAltura(largura), true};
+        return nova.altura;
+    }
+
+protected:
+    // What a subclass measures instead of QLabel.
+    [[nodiscard]] virtual int medirAltura(int largura) const { return QLabel::heightForWidth(largura); }
+
+    void changeEvent(QEvent* evento) override {
+        switch (evento->type()) {
+            case QEvent::FontChange:
+            case QEvent::StyleChange:
+            case QEvent::LayoutDirectionChange:
+                esquecer();
+                break;
+            default:
+                break;
+        }
+        QLabel::changeEvent(evento);
+    }
+    bool event(QEvent* evento) override {
+        if (evento->type() == QEvent::ContentsRectChange || evento->type() == QEvent::Polish) esquecer();
+        return QLabel::event(evento);
+    }
+
+private:
+    struct Chave {
+        int largura;
+        QString texto;
+        Qt::TextFormat formato;
+        int margem;
+        int recuo;
+        Qt::Alignment alinhamento;
+        bool quebra;
+        bool operator==(const Chave&) const = default;
+    };
+    struct Medida {
+        Chave chave{};
+        int altura = 0;
+        bool valida = false;
+    };
+
+    void esquecer() {
+        for (Medida& m : medidas_) m.valida = false;
+    }
+
+    mutable std::array<Medida, 4> medidas_{};
+    mutable std::size_t proxima_ = 0;
+};
+
 // A label that wraps anywhere, inside a word too: a 66-character address or a hash has no
 // word boundary, and a word-wrapping label would cut it at the edge of a narrow window.
-class RotuloQuebraLivre final : public QLabel {
+class RotuloQuebraLivre final : public RotuloQuebra {
 public:
-    explicit RotuloQuebraLivre(const QString& texto) : QLabel(texto) {
+    explicit RotuloQuebraLivre(const QString& texto) : RotuloQuebra(texto) {
         // Tells the layouts that the height depends on the width.
         setWordWrap(true);
     }
 
-    [[nodiscard]] int heightForWidth(int largura) const override {
-        const QMargins m = contentsMargins();
-        const int util = std::max(1, largura - m.left() - m.right() - 2 * margin());
-        const QRect r = fontMetrics().boundingRect(QRect(0, 0, util, 1 << 20), bandeiras(), text());
-        return r.height() + m.top() + m.bottom() + 2 * margin();
-    }
     // One line when there is room for it...
     [[nodiscard]] QSize sizeHint() const override {
         const QMargins m = contentsMargins();
@@ -86,6 +146,13 @@ public:
     }
 
 protected:
+    [[nodiscard]] int medirAltura(int largura) const override {
+        const QMargins m = contentsMargins();
+        const int util = std::max(1, largura - m.left() - m.right() - 2 * margin());
+        const QRect r = fontMetrics().boundingRect(QRect(0, 0, util, 1 << 20), bandeiras(), text());
+        return r.height() + m.top() + m.bottom() + 2 * margin();
+    }
+
     void paintEvent(QPaintEvent* /*evento*/) override {
         QPainter p(this);
         const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
@@ -171,6 +238,8 @@ QLabel* Rotulo(const QString& texto, EstiloTexto estilo) {
         rotulo = new RotuloQuebraLivre(texto);
     } else if (estilo.encolherParaCaber) {
         rotulo = new RotuloEncolhivel(texto);
+    } else if (estilo.quebra) {
+        rotulo = new RotuloQuebra(texto);
     } else {
         rotulo = new QLabel(texto);
     }
