@@ -633,6 +633,8 @@ TEST_F(ComponentesTeste, WrappingLabelsMeasureAgainAfterEveryChange) {
         {"margin", [](QLabel* r) { r->setMargin(25); }},
         {"indent", [](QLabel* r) { r->setIndent(60); }},
         {"word wrap off", [](QLabel* r) { r->setWordWrap(false); }},
+        {"minimum width", [](QLabel* r) { r->setMinimumWidth(350); }},
+        {"frame", [](QLabel* r) { r->setFrameStyle(QFrame::Box | QFrame::Plain); r->setLineWidth(6); }},
     };
     for (const ui::EstiloTexto estilo : {ui::EstiloTexto{.quebra = true}, ui::EstiloTexto{.quebraEmQualquerPonto = true}}) {
         for (const Mudanca& m : mudancas) {

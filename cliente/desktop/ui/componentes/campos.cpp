@@ -61,13 +61,14 @@ private:
 // height at several widths, and again each time anything around it moves; every answer lays
 // the whole text out anew, and a colour emoji in it costs a PNG decode each time (the font
 // engine never keeps the colour glyph's metrics). The key holds everything the height depends
-// on that can change without an event; a change of font, style or contents margins clears it.
+// on that can change without an event; a change of font, style, frame or contents margins
+// clears it.
 class RotuloQuebra : public QLabel {
 public:
     explicit RotuloQuebra(const QString& texto) : QLabel(texto) {}
 
     [[nodiscard]] int heightForWidth(int largura) const override {
-        const Chave chave{largura, text(), textFormat(), margin(), indent(), alignment(), wordWrap()};
+        const Chave chave{largura, text(), textFormat(), margin(), indent(), alignment(), wordWrap(), minimumSize()};
         for (const Medida& m : medidas_) {
             if (m.valida && m.chave == chave) return m.altura;
         }
@@ -106,6 +107,7 @@ private:
         int recuo;
         Qt::Alignment alinhamento;
         bool quebra;
+        QSize minimo;
         bool operator==(const Chave&) const = default;
     };
     struct Medida {
