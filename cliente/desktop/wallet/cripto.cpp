@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -83,8 +83,9 @@ vobrix::Resultado<void> BytesAleatorios(std::span<unsigned char> destino) {
         // Blocks only until the kernel's generator is first seeded, early in boot.
         const ssize_t n = getrandom(destino.data() + feito, destino.size() - feito, 0);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            return vobrix::falha(std::string("fonte aleatoria do sistema falhou: ") + std::strerror(errno));
+            const int erro = errno;
+            if (erro == EINTR) continue;
+            return vobrix::falha("fonte aleatoria do sistema falhou: " + std::generic_category().message(erro));
         }
         feito += static_cast<std::size_t>(n);
     }
