@@ -120,7 +120,9 @@ private:
         for (Medida& m : medidas_) m.valida = false;
     }
 
-    mutable std::array<Medida, 4> medidas_{};
+    // A screen going up asks for five widths or so (the form's, the scrolled area's with and
+    // without its bar...), and some of them again.
+    mutable std::array<Medida, 8> medidas_{};
     mutable std::size_t proxima_ = 0;
 };
 
