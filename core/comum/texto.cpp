@@ -116,6 +116,12 @@ std::string Encurtar(std::string_view texto, std::size_t limite, std::size_t pri
     return curto;
 }
 
+std::string MinusculasAscii(std::string_view texto) {
+    std::string s(texto);
+    for (char& c : s) c = MinusculaAscii(c);
+    return s;
+}
+
 // --- Numbers -----------------------------------------------------------------------------
 
 std::optional<std::uint64_t> LerDecimalU64(std::string_view texto) {
@@ -130,12 +136,6 @@ std::optional<std::uint64_t> LerDecimalU64(std::string_view texto) {
 }
 
 // --- Hexadecimal ---------------------------------------------------------------------------
-
-std::string MinusculasAscii(std::string_view texto) {
-    std::string s(texto);
-    for (char& c : s) c = MinusculaAscii(c);
-    return s;
-}
 
 std::string ParaHex(std::span<const unsigned char> dados) {
     static constexpr char kDigitos[] = "0123456789abcdef";

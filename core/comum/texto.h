@@ -50,6 +50,12 @@ namespace vobrix::texto {
 [[nodiscard]] std::string Encurtar(std::string_view texto, std::size_t limite, std::size_t primeiros,
                                    std::size_t ultimos);
 
+// `c` with A-Z made a-z; every other byte (UTF-8 included) as it is.
+[[nodiscard]] constexpr char MinusculaAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// `texto` with A-Z made a-z, byte by byte.
+[[nodiscard]] std::string MinusculasAscii(std::string_view texto);
+
 // --- Numbers -----------------------------------------------------------------------------
 
 // A count written with ASCII digits only: no sign, no white space, no separators, at least one
@@ -57,12 +63,6 @@ namespace vobrix::texto {
 [[nodiscard]] std::optional<std::uint64_t> LerDecimalU64(std::string_view texto);
 
 // --- Hexadecimal ---------------------------------------------------------------------------
-
-// `c` with A-Z made a-z; every other byte (UTF-8 included) as it is.
-[[nodiscard]] constexpr char MinusculaAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// `texto` with A-Z made a-z, byte by byte.
-[[nodiscard]] std::string MinusculasAscii(std::string_view texto);
 
 // Lower-case hexadecimal of `dados`, high nibble first.
 [[nodiscard]] std::string ParaHex(std::span<const unsigned char> dados);

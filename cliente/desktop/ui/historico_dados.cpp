@@ -49,7 +49,6 @@ std::string chaveContraparte(const Historico& h, std::size_t i) {
     return chaveEndereco(h.contraparte(i));
 }
 
-
 }  // namespace
 
 // --- Bloco ----------------------------------------------------------------------------------

@@ -61,8 +61,8 @@ private:
 // height at several widths, and again each time anything around it moves; every answer lays
 // the whole text out anew, and a colour emoji in it costs a PNG decode each time (the font
 // engine never keeps the colour glyph's metrics). The key holds everything the height depends
-// on that can change without an event; a change of font, style, frame or contents margins
-// clears it.
+// on that can change without an event; what comes with one (a new font, style, direction,
+// frame or contents margins, a polish) clears it.
 class RotuloQuebra : public QLabel {
 public:
     explicit RotuloQuebra(const QString& texto) : QLabel(texto) {}

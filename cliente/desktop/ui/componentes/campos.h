@@ -14,9 +14,8 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <string_view>
-
 #include <functional>
+#include <string_view>
 
 namespace ui {
 
